@@ -5,13 +5,15 @@
 
 #include <windows.h>
 
-#include <set>
 #include <string>
+#include <vector>
 
 #include "7z.h"
 #include "foundation/scoped_handle.h"
 #include "foundation/sz/sz_extract.h"
 #include "foundation/sz/sz_extract_all.h"
+#include "foundation/sz/sz_file_opener.h"
+#include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_item_path.h"
 
 // Owns the output file being written.
@@ -19,8 +21,13 @@ class SzOutFile {
 public:
     // Creates or replaces the file; false with the error in GetLastError().
     bool create(const std::wstring& path);
+    // Takes a file opened elsewhere.
+    void adopt(HANDLE file) { handle_.reset(file); }
+    // Cuts the file to nothing; false with the error in GetLastError().
+    bool empty() { return SetEndOfFile(handle_.get()) != FALSE; }
     // Writes all bytes; false with the error in GetLastError().
     bool write(const Byte* data, size_t size);
+    HANDLE release() { return handle_.release(); }
     void close() { handle_.reset(); }
     bool isOpen() const { return handle_.valid(); }
 
@@ -28,15 +35,23 @@ private:
     utility::ScopedHandle handle_;
 };
 
+// Writes on the thread that calls it; with openers, that many threads open
+// the files ahead of it and one closes them behind it.
 class SzDirSink : public SzOutSink {
 public:
-    SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback);
+    SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers);
+    ~SzDirSink() { end(); }
+    SzDirSink(const SzDirSink&) = delete;
+    SzDirSink& operator=(const SzDirSink&) = delete;
 
     void attach(const CSzArEx* db) override;
     size_t write(const Byte* data, size_t size) override;
     SRes finish() override;
     // Asks the callback, as before a write.
     bool keepGoing() override;
+    // Closes every file. An extraction that did not reach its last item
+    // also removes the files and folders opened ahead of the writer.
+    void end();
 
     // 0, or 1005, 1015, 1016, 1017: the first error wins.
     SzResultCode errorCode() const { return errorCode_; }
@@ -45,8 +60,16 @@ public:
 
 private:
     bool openNextFile();
+    bool openFile(UInt32 index, const std::wstring& path);
+    bool takeFolder(UInt32 index, const std::wstring& path);
+    void closeFile();
     bool itemPath(UInt32 index, std::wstring& path);
+    // The item's path below the target folder, without a word in the log.
+    bool safePath(UInt32 index, std::vector<UInt16>& name, std::wstring& path) const;
     bool makeFolder(const std::wstring& path);
+    // What the openers do: every folder item, and every file item but for
+    // refused names and the second of two items with the same path.
+    void planOpening();
     void fail(SzResultCode code);
 
     SzResultCode errorCode_ = 0;
@@ -62,6 +85,10 @@ private:
     std::wstring targetDir_;
 
     UInt64 totalBytes_ = 0;
-    // Folders made so far: a solid archive's files jump between folders.
-    std::set<std::wstring> madeFolders_;
+    SzFolderMaker folders_;
+    bool foldersStarted_ = false;
+    unsigned openers_;
+    std::vector<SzFileOpener::Item> plan_;
+    SzFileOpener opener_;
+    bool ended_ = false;
 };
