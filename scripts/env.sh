@@ -197,6 +197,9 @@ zul_build() {
   local launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   export CCACHE_DIR="${CCACHE_DIR:-/var/cache/zul-ccache}"
+  # Paths below the clone count as relative, so that clones and work trees
+  # in other folders share what they compile alike.
+  export CCACHE_BASEDIR="$ZUL_ROOT"
   mkdir -p "$ZUL_ROOT/build"
   (
     flock 9
