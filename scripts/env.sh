@@ -270,12 +270,16 @@ zul_check_no_hooks() {
       status=1
     fi
     rm -rf "${payload:?}"/*
-    if ! 7zz l "$program" .rsrc/ZIP/130 2>/dev/null | grep -q 'ZIP/130'; then
+    # -tPE: told nothing, 7zz may take an archive inside the program for the
+    # archive itself, find no such item in it and still answer success.
+    if ! 7zz l -tPE "$program" .rsrc/ZIP/130 2>/dev/null | grep -q 'ZIP/130'; then
       [ "$(basename "$program")" != zulinst.exe ] && continue
       echo "shipped build: $program has no payload" >&2
       status=1
-    elif ! 7zz e -so "$program" .rsrc/ZIP/130 >"$payload/payload.7z" 2>/dev/null ||
-         ! 7zz x -y -o"$payload/files" "$payload/payload.7z" >/dev/null 2>&1; then
+    elif ! 7zz e -tPE -so "$program" .rsrc/ZIP/130 >"$payload/payload.7z" 2>/dev/null ||
+         [ ! -s "$payload/payload.7z" ] ||
+         ! 7zz x -t7z -y -o"$payload/files" "$payload/payload.7z" >/dev/null 2>&1 ||
+         [ -z "$(ls -A "$payload/files" 2>/dev/null)" ]; then
       echo "shipped build: the payload of $program cannot be unpacked" >&2
       status=1
     else

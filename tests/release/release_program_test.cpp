@@ -3,7 +3,8 @@
 // Wine, naming the release folder and the deployment's values):
 //   - each program's version resource, read as Explorer reads it;
 //   - the installer, unattended: the registry values and the uninstall entry
-//     carry the version and the publisher;
+//     carry the version and the publisher, and the payload's 40 MB file
+//     (ZUL_RELEASE_LARGE_FILE) is installed byte for byte;
 //   - the settings window of the launcher it started shows the version. The
 //     shipped launcher answers no control query, so the test clicks where
 //     its skin puts the settings button and reads what the window drew from
@@ -197,6 +198,11 @@ TEST_F(Release, InstalledVersionShowsInTheUninstallEntryAndTheSettingsWindow)
         EXPECT_TRUE(insttest::readRegString(e.root, e.key, e.name, value)) << testutil::narrow(e.name);
         EXPECT_EQ(e.value, value) << testutil::narrow(e.name);
     }
+    // A payload of real size unpacks whole.
+    const std::string large = testutil::readFile(windowsPath(environment(L"ZUL_RELEASE_LARGE_FILE")));
+    ASSERT_EQ(40u << 20, large.size()) << "ZUL_RELEASE_LARGE_FILE names no 40 MB file";
+    EXPECT_TRUE(testutil::readFile(installPath + L"emulator\\disk.img") == large)
+        << "the installed emulator\\disk.img differs from the payload's";
 
     // The launcher the installer started, once its tray icon is in place.
     HWND main = uidriver::waitForWindow(L"KXZULMainFrame", 0, kWait);

@@ -14,6 +14,8 @@
 #     payload verifies against the test root (osslsigncode verify), each
 #     signed by the test publisher but the payload's program signed before;
 #   - the icon: the programs carry the deployment's;
+#   - a payload of real size: an incompressible file of 40 MB, made here,
+#     is in the payload as it is and installs byte for byte;
 #   - versions and install (release_program_test.cpp, under 32-bit Wine in a
 #     world of its own): version resources, the uninstall entry, the settings
 #     window.
@@ -48,6 +50,10 @@ i686-w64-mingw32-gcc-posix -O2 -s -o "$deploy/payload/zulclient.exe" "$work/clie
     "$deploy/payload/signed-before.exe" >/dev/null ||
   { echo "release test: the payload's programs could not be made" >&2; exit 1; }
 convert -size 32x32 xc:'#2a7f62' "$deploy/test.ico" || { echo "release test: no icon made" >&2; exit 1; }
+# An emulator's files run to tens of megabytes: random bytes, so that the
+# payload stays as large packed as unpacked.
+large="$deploy/payload/emulator/disk.img"
+head -c $((40 * 1048576)) /dev/urandom >"$large" || { echo "release test: no large file made" >&2; exit 1; }
 
 # zul_refused NAME DEPLOYMENT TEXT: configuring from DEPLOYMENT fails, with
 # a line that names TEXT.
@@ -98,12 +104,17 @@ for program in zulinst zulplay zulplayuninst; do
     fail "the resources of $program.exe cannot be unpacked"
   for archive in "$unpacked/$program"/.rsrc/ZIPRES/* "$unpacked/$program"/.rsrc/ZIP/*; do
     [ -f "$archive" ] || continue
-    7zz x -y -o"$archive.files" "$archive" >/dev/null || fail "$archive cannot be unpacked"
+    # A read that yields nothing is a failure too.
+    if ! 7zz x -t7z -y -o"$archive.files" "$archive" >/dev/null || [ -z "$(ls -A "$archive.files")" ]; then
+      fail "$archive cannot be unpacked"
+    fi
   done
 done
+[ -s "$unpacked/zulinst/.rsrc/ZIP/130" ] || fail "zulinst.exe carries no payload"
 payload="$unpacked/zulinst/.rsrc/ZIP/130.files"
 [ -f "$payload/zulclient.exe" ] && [ -f "$payload/emulator/engine.dll" ] && [ -f "$payload/host1.txt" ] ||
   fail "the installer's payload lacks the deployment's payload folder"
+cmp -s "$large" "$payload/emulator/disk.img" || fail "the installer's payload does not hold the 40 MB file as it is"
 for file in qmresource.rcc test.html; do
   [ ! -e "$payload/$file" ] || fail "the installer's payload holds the example's $file"
 done
@@ -154,7 +165,7 @@ else
   : >"$work/trace.txt"
   zul_wine32 "env -u WINEPREFIX -u DISPLAY -u ZUL_PREFIX_TEMPLATE ZUL_ARTIFACTS_DIR='$(zul_artifacts_dir i686)' \
     ZUL_RELEASE_DIR='$release' ZUL_RELEASE_VERSION=2.3.4.5 ZUL_RELEASE_PUBLISHER='Norvale Test Publisher' \
-    ZUL_RELEASE_TRACE='$work/trace.txt' timeout -k 10 900 python3 '$root/tests/tools/test_world.py' -- \
+    ZUL_RELEASE_TRACE='$work/trace.txt' ZUL_RELEASE_LARGE_FILE='$large' timeout -k 10 900 python3 '$root/tests/tools/test_world.py' -- \
     bash -c 'ZUL_WINE_RUN_DETACHED= \"\$0\" \"\$1\" 2>>\"\$ZUL_RELEASE_TRACE\"' '$root/scripts/wine-run.sh' '$test_program'" ||
     { fail "the release did not install and show its version as it should (above; Wine said:)"
       grep -v ':trace:' "$work/trace.txt" | tail -n 20 >&2; }
