@@ -78,9 +78,12 @@ void WorkerThread::join(DWORD timeoutMs)
                 if (WaitForSingleObject(thread_.get(), kTerminateWaitMs) == WAIT_TIMEOUT)
                     common::log("utility::WorkerThread::join", __LINE__, L"thread left to end by itself");
             } else {
-                common::log("utility::WorkerThread::join", __LINE__, L"thread did not end within %u ms, terminating it",
-                            timeoutMs);
+                // Every wait of a task watches the stop: a thread ended here
+                // is a wait that does not, and the line below names it.
                 TerminateThread(thread_.get(), 0xFFFFFFFF);
+                common::log("utility::WorkerThread::join", __LINE__,
+                            L"worker thread did not stop within %u ms: terminated lastError = %d", timeoutMs,
+                            GetLastError());
                 // The thread may still be inside its task until it has died.
                 taskFree = WaitForSingleObject(thread_.get(), kTerminateWaitMs) == WAIT_OBJECT_0;
             }

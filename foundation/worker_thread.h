@@ -99,7 +99,8 @@ private:
     std::shared_ptr<Run> run_;
     ScopedHandle thread_;
     ScopedHandle wakeEvent_;
-    volatile bool stopRequested_ = false;
+    // Set before the event: a task that sees the event set also sees this.
+    std::atomic<bool> stopRequested_{false};
 };
 
 }  // namespace utility

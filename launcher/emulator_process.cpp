@@ -61,7 +61,22 @@ std::wstring folderOf(const std::wstring& path)
     return std::wstring(full.data(), name);
 }
 
-bool endProcess(DWORD processId, const wchar_t* image, DWORD waitMs)
+// A test build can leave the processes running, as a program that does not
+// end when told to would: the wait for them then lasts its whole time unless
+// a stop cuts it short.
+bool leftRunningForTests()
+{
+#ifdef ZUL_TEST_HOOKS
+    wchar_t value[8] = {0};
+    return GetEnvironmentVariableW(L"ZUL_TEST_PROCESSES_IGNORE_END", value, 8) != 0;
+#else
+    return false;
+#endif
+}
+
+bool isSet(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+bool endProcess(DWORD processId, const wchar_t* image, DWORD waitMs, HANDLE stopEvent)
 {
     utility::ScopedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
     if (!process.valid()) {
@@ -69,14 +84,19 @@ bool endProcess(DWORD processId, const wchar_t* image, DWORD waitMs)
                     processId, GetLastError());
         return false;
     }
-    if (!TerminateProcess(process.get(), 1)) {
+    if (!leftRunningForTests() && !TerminateProcess(process.get(), 1)) {
         common::log("emulator::stopProcessesInFolder", __LINE__, L"terminate %s (pid %d) failed lastError = %d", image,
                     processId, GetLastError());
         return false;
     }
-    if (WaitForSingleObject(process.get(), waitMs) != WAIT_OBJECT_0)
-        common::log("emulator::stopProcessesInFolder", __LINE__, L"%s (pid %d) did not end within %d ms", image,
-                    processId, waitMs);
+    const HANDLE waited[2] = {process.get(), stopEvent};
+    const DWORD wait = WaitForMultipleObjects(stopEvent ? 2 : 1, waited, FALSE, waitMs);
+    if (wait == WAIT_OBJECT_0 + 1)
+        common::log("emulator::stopProcessesInFolder", __LINE__, L"stopped while waiting for %s (pid %d) to end", image,
+                    processId);
+    else if (wait != WAIT_OBJECT_0)
+        common::log("emulator::stopProcessesInFolder", __LINE__, L"%s (pid %d) did not end within %d ms lastError = %d",
+                    image, processId, waitMs, GetLastError());
     return true;
 }
 
@@ -91,7 +111,7 @@ bool isPathInFolder(const std::wstring& path, const std::wstring& folder)
     return file.size() > dir.size() && file.compare(0, dir.size(), dir) == 0;
 }
 
-int stopProcessesInFolder(const std::wstring& folder, const StopEntry* entries, size_t count)
+int stopProcessesInFolder(const std::wstring& folder, const StopEntry* entries, size_t count, HANDLE stopEvent)
 {
     std::list<utility::process::ProcessEntry> processes;
     utility::process::enumProcess(processes);
@@ -99,6 +119,8 @@ int stopProcessesInFolder(const std::wstring& folder, const StopEntry* entries, 
     int ended = 0;
     for (size_t i = 0; i < count; ++i) {
         for (const utility::process::ProcessEntry& entry : processes) {
+            if (isSet(stopEvent))
+                return ended;
             if (entry.id == self || _wcsicmp(entry.exeName.c_str(), entries[i].image) != 0)
                 continue;
             const std::wstring path = utility::process::GetProcessPath(entry.id);
@@ -109,7 +131,7 @@ int stopProcessesInFolder(const std::wstring& folder, const StopEntry* entries, 
                 continue;
             }
             common::log("emulator::stopProcessesInFolder", __LINE__, L"stopping %s (pid %d)", path.c_str(), entry.id);
-            if (endProcess(entry.id, entries[i].image, entries[i].waitMs))
+            if (endProcess(entry.id, entries[i].image, entries[i].waitMs, stopEvent))
                 ++ended;
         }
     }

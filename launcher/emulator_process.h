@@ -29,8 +29,10 @@ extern const size_t kEmulatorStopCount;
 bool isPathInFolder(const std::wstring& path, const std::wstring& folder);
 
 // Ends the running processes of the listed images whose executable lies in
-// folder, each waited for up to its time. Returns how many were ended.
-int stopProcessesInFolder(const std::wstring& folder, const StopEntry* entries, size_t count);
+// folder, each waited for up to its time. A wait also watches stopEvent (a
+// worker's stop, may be null): once it is set, no more processes are asked
+// and the call returns. Returns how many were ended.
+int stopProcessesInFolder(const std::wstring& folder, const StopEntry* entries, size_t count, HANDLE stopEvent);
 
 // Starts the client with the parameters in its own folder (the game folder):
 // as the desktop user on Windows 8 and later, otherwise (or when that fails)

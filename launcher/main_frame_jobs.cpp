@@ -133,7 +133,10 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
     }
 
     postToWindow([](KXZulMainFrame& frame) { frame.startInstallProgress(); });
-    emulator::stopProcessesInFolder(game, emulator::kEmulatorStopList, emulator::kEmulatorStopCount);
+    emulator::stopProcessesInFolder(game, emulator::kEmulatorStopList, emulator::kEmulatorStopCount,
+                                    worker_.stopEvent());
+    if (stopRequested())
+        return;
     const SzResultCode unpacked = SzExtractFileToDir(package, game, this);
     if (stopRequested())
         return;

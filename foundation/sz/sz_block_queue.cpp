@@ -3,8 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/sz/sz_fault.h"
+
 SzBlockQueue::SzBlockQueue(size_t blockCount)
 {
+    // Room for every block up front: a block given back later never needs
+    // memory, and none leaks here when the room cannot be had (the caller
+    // sees the exception).
+    owned_.reserve(blockCount);
+    free_.reserve(blockCount);
     for (size_t i = 0; i < blockCount; i++) {
         Byte* block = static_cast<Byte*>(malloc(kBlockSize));
         if (!block) {
@@ -64,15 +71,19 @@ size_t SzBlockQueue::write(const Byte* data, size_t size)
     return taken;
 }
 
+// The queue of full blocks may need memory to grow: when it cannot, the
+// exception leaves the block with the decoding side (still filling_), and
+// the decoding thread's catch closes the queue.
 bool SzBlockQueue::pushFilling(std::unique_lock<SzLock>&)
 {
     Block block = filling_;
-    filling_ = {nullptr, 0};
     if (stopped_) {
+        filling_ = {nullptr, 0};
         free_.push_back(block.data);
         return false;
     }
     full_.push_back(block);
+    filling_ = {nullptr, 0};
     changed_.wakeAll();
     return true;
 }
@@ -80,13 +91,19 @@ bool SzBlockQueue::pushFilling(std::unique_lock<SzLock>&)
 void SzBlockQueue::close()
 {
     std::unique_lock<SzLock> lock(lock_);
-    if (filling_.data) {
-        if (filling_.size != 0) {
+    if (filling_.data && filling_.size != 0) {
+        // The end of a thread's work: nothing may leave it. Bytes that could
+        // not be queued fail the extraction on the writing side.
+        try {
             pushFilling(lock);
-        } else {
-            free_.push_back(filling_.data);
-            filling_ = {nullptr, 0};
+        } catch (...) {
+            SzNoteException("SzBlockQueue::close", __LINE__);
+            lost_ = true;
         }
+    }
+    if (filling_.data) {
+        free_.push_back(filling_.data);
+        filling_ = {nullptr, 0};
     }
     closed_ = true;
     changed_.wakeAll();
@@ -133,7 +150,7 @@ SRes SzBlockQueue::drainInto(SzOutSink* sink)
                 }
             }
             if (full_.empty()) {
-                return SZ_OK;
+                return lost_ ? SZ_ERROR_MEM : SZ_OK;
             }
             block = full_.front();
             full_.pop_front();

@@ -35,7 +35,8 @@ public:
     SRes finish() override { return SZ_OK; }
     // Decoding side (any of its threads): false once the writing side stopped.
     bool keepGoing() override { return !stopped(); }
-    // Decoding side: no more bytes will come.
+    // Decoding side: no more bytes will come. Never throws: it ends the
+    // decoding thread's work, also after an exception.
     void close();
 
     // Writing side: tells the decoding side to stop taking bytes.
@@ -49,7 +50,8 @@ public:
     // Writing side: hands every block to sink in order until the decoding
     // side closes. SZ_ERROR_OUTPUT_EOF when the sink took fewer bytes than
     // given, SZ_ERROR_PROGRESS when its keepGoing said no while waiting; the
-    // decoding side is then told to stop.
+    // decoding side is then told to stop. SZ_ERROR_MEM when the last bytes
+    // could not be queued.
     SRes drainInto(SzOutSink* sink);
 
 private:
@@ -69,4 +71,5 @@ private:
     Block filling_ = {nullptr, 0};  // touched by the decoding side only
     bool closed_ = false;
     bool stopped_ = false;
+    bool lost_ = false;  // close() could not queue the last bytes
 };

@@ -147,6 +147,10 @@ bool SzDirSink::openFile(UInt32 index, const std::wstring& path)
 {
     if (opener_.started() && plan_[index].kind == SzFileOpener::kFile) {
         const SzFileOpener::Opened opened = opener_.take(index);
+        if (opener_.failed()) {
+            fail(kSzErrorMem);
+            return false;
+        }
         if (opened.file != INVALID_HANDLE_VALUE) {
             file_.adopt(opened.file);
             if (opened.hasData && !file_.empty()) {
@@ -193,6 +197,10 @@ bool SzDirSink::takeFolder(UInt32 index, const std::wstring& path)
 {
     if (opener_.started() && plan_[index].kind == SzFileOpener::kFolder) {
         opener_.take(index);
+        if (opener_.failed()) {
+            fail(kSzErrorMem);
+            return false;
+        }
     }
     return makeFolder(path);
 }

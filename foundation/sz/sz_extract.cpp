@@ -12,6 +12,7 @@
 #include "foundation/sz/sz_budget_alloc.h"
 #include "foundation/sz/sz_dir_sink.h"
 #include "foundation/sz/sz_extract_all.h"
+#include "foundation/sz/sz_fault.h"
 #include "foundation/sz/sz_folder_decoder.h"
 #include "foundation/sz/sz_mem_sink.h"
 #include "foundation/sz/sz_streams.h"
@@ -181,7 +182,15 @@ SRes decodeFoldersPipelined(SzArchive& archive, ILookInStream* look, ISeekInStre
     SzDecodingThread decoding(queue);
     try {
         decoding.thread() = std::thread([&archive, &stoppable, raw, &queue, &decoded, &threading] {
-            decoded = decodeFolders(archive, &stoppable.vt, raw, &queue, threading);
+            // The queue is closed however the decoding ends, so that the
+            // writing side sees the end and the result instead of waiting.
+            try {
+                SzPassFaultPoint(SzFaultPoint::kDecodingThread);
+                decoded = decodeFolders(archive, &stoppable.vt, raw, &queue, threading);
+            } catch (...) {
+                SzNoteException("SzExtractAll", __LINE__);
+                decoded = SZ_ERROR_MEM;
+            }
             queue.close();
         });
     } catch (const std::exception&) {
@@ -216,6 +225,35 @@ SzResultCode extractToDir(const char* function, ISeekInStream* input, const std:
         callback->onResult(code, sink.itemName());
     }
     return code;
+}
+
+SRes extractAll(ISeekInStream* input, SzOutSink* sink, bool pipelined, const SzThreading& threading)
+{
+    buildCrcTable();
+    SzArchive archive;
+    archive.lookBuf = static_cast<Byte*>(malloc(kLookBufSize));
+    if (!archive.lookBuf) {
+        return SZ_ERROR_MEM;
+    }
+    CLookToRead2 look;
+    LookToRead2_CreateVTable(&look, True);
+    look.realStream = input;
+    look.buf = archive.lookBuf;
+    look.bufSize = kLookBufSize;
+    LookToRead2_INIT(&look)
+
+        SRes res = SzArEx_Open(&archive.db, &look.vt, &kSzHeapAlloc, &kSzHeapAlloc);
+    if (res != SZ_OK) {
+        common::log("SzExtractAll", __LINE__, L"cannot open the archive, SDK result %d", res);
+        return res;
+    }
+    sink->attach(&archive.db);
+    res = pipelined ? decodeFoldersPipelined(archive, &look.vt, input, sink, threading)
+                    : decodeFolders(archive, &look.vt, input, sink, {1, 0});
+    if (res != SZ_OK) {
+        return res;
+    }
+    return sink->finish();
 }
 
 }  // namespace
@@ -262,31 +300,15 @@ SzThreading SzDefaultThreading() { return {SzProcessorCount(), SzDefaultMemoryBu
 
 SRes SzExtractAll(ISeekInStream* input, SzOutSink* sink, bool pipelined, const SzThreading& threading)
 {
-    buildCrcTable();
-    SzArchive archive;
-    archive.lookBuf = static_cast<Byte*>(malloc(kLookBufSize));
-    if (!archive.lookBuf) {
+    // An exception of the caller's thread (a container that could not grow
+    // in the sink or the folder decoder) ends the extraction the same way as
+    // one of its helper threads: out of memory.
+    try {
+        return extractAll(input, sink, pipelined, threading);
+    } catch (...) {
+        SzNoteException("SzExtractAll", __LINE__);
         return SZ_ERROR_MEM;
     }
-    CLookToRead2 look;
-    LookToRead2_CreateVTable(&look, True);
-    look.realStream = input;
-    look.buf = archive.lookBuf;
-    look.bufSize = kLookBufSize;
-    LookToRead2_INIT(&look)
-
-        SRes res = SzArEx_Open(&archive.db, &look.vt, &kSzHeapAlloc, &kSzHeapAlloc);
-    if (res != SZ_OK) {
-        common::log("SzExtractAll", __LINE__, L"cannot open the archive, SDK result %d", res);
-        return res;
-    }
-    sink->attach(&archive.db);
-    res = pipelined ? decodeFoldersPipelined(archive, &look.vt, input, sink, threading)
-                    : decodeFolders(archive, &look.vt, input, sink, {1, 0});
-    if (res != SZ_OK) {
-        return res;
-    }
-    return sink->finish();
 }
 
 SzResultCode SzExtractToDir(const void* data, uint32_t size, const std::wstring& targetDir, SzExtractCallback* callback,

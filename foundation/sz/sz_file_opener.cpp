@@ -1,16 +1,33 @@
 #include "foundation/sz/sz_file_opener.h"
 
 #include "foundation/log.h"
+#include "foundation/sz/sz_fault.h"
 
 bool SzFileOpener::startThread(std::thread& thread, void (SzFileOpener::*work)())
 {
     try {
-        thread = std::thread(work, this);
+        thread = std::thread(&SzFileOpener::runGuarded, this, work);
         return true;
     } catch (const std::exception&) {
         common::log("SzFileOpener::start", __LINE__, L"a thread did not start, lastError = %d",
                     static_cast<int>(GetLastError()));
         return false;
+    }
+}
+
+// An exception (a path that could not be copied, a folder set that could not
+// grow) ends the openers and the readier and wakes the writer, which then
+// fails the extraction; the closer goes on closing what is given back.
+void SzFileOpener::runGuarded(void (SzFileOpener::*work)())
+{
+    try {
+        (this->*work)();
+    } catch (...) {
+        SzNoteException("SzFileOpener", __LINE__);
+        failed_ = true;
+        room_.wake();
+        opened_.wake();
+        ready_.wake();
     }
 }
 
@@ -45,10 +62,11 @@ void SzFileOpener::openAhead()
         if (index >= count_) {
             return;
         }
-        room_.wait([this, index] { return ending_ || index < taken_ + kAhead; });
-        if (ending_) {
+        room_.wait([this, index] { return ending_ || failed_ || index < taken_ + kAhead; });
+        if (ending_ || failed_) {
             return;
         }
+        SzPassFaultPoint(SzFaultPoint::kOpenerThread);
         const Item& item = (*items_)[index];
         Slot& slot = slots_[index];
         if (item.kind == kFolder) {
@@ -67,8 +85,8 @@ void SzFileOpener::readyAhead()
 {
     for (size_t index = 0; index < count_; index++) {
         Slot& slot = slots_[index];
-        opened_.wait([this, &slot] { return ending_ || slot.stage == kOpened; });
-        if (ending_) {
+        opened_.wait([this, &slot] { return ending_ || failed_ || slot.stage == kOpened; });
+        if (ending_ || failed_) {
             return;
         }
         // The size tells whether the writer must empty the file; asking it
@@ -88,7 +106,11 @@ SzFileOpener::Opened SzFileOpener::take(size_t index)
     taken_ = index;
     room_.wake();
     Slot& slot = slots_[index];
-    ready_.wait([&slot] { return slot.stage == kReady; });
+    ready_.wait([this, &slot] { return failed_ || slot.stage == kReady; });
+    if (failed_) {
+        // Left in its slot for end() to undo.
+        return {INVALID_HANDLE_VALUE, false};
+    }
     Opened opened = {slot.file.valid() ? slot.file.release() : INVALID_HANDLE_VALUE, slot.hasData};
     taken_ = index + 1;
     room_.wake();

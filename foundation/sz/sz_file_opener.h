@@ -59,8 +59,12 @@ public:
     bool started() const { return !openers_.empty(); }
     // Writer: waits for item index's folder or file (whose handle the
     // caller then owns). Items are taken in order; taking one lets the
-    // openers go on. A folder comes with no handle.
+    // openers go on. A folder comes with no handle, and so does any item
+    // once failed() is true.
     Opened take(size_t index);
+    // True once an exception ended an opening thread: the extraction
+    // cannot go on as planned and fails (out of memory).
+    bool failed() const { return failed_; }
     // Writer: closes the file on the closing thread.
     void close(HANDLE file);
     // Stops opening, undoes what was opened ahead and never taken, and
@@ -69,7 +73,11 @@ public:
 
 private:
     // An item goes from kWaiting to kOpened (by an opener) to kReady (by
-    // the readying thread); the writer takes it when ready.
+    // the readying thread); the writer takes it when ready. The stage is the
+    // handshake: a slot's other fields are written before its stage is
+    // stored and read after it is loaded (both sequentially consistent, so
+    // release and acquire), and only by the thread whose turn the stage
+    // says it is. toClose_ and givenBack_ pair the same way.
     enum Stage { kWaiting, kOpened, kReady };
     struct Slot {
         utility::ScopedHandle file;
@@ -81,6 +89,7 @@ private:
     void readyAhead();
     void closeBehind();
     void undoAhead();
+    void runGuarded(void (SzFileOpener::*work)());
     bool startThread(std::thread& thread, void (SzFileOpener::*work)());
 
     SzFolderMaker& folders_;
@@ -94,6 +103,7 @@ private:
     std::atomic<size_t> next_{0};   // the next item an opener takes
     std::atomic<size_t> taken_{0};  // items the writer is done with
     std::atomic<bool> ending_{false};
+    std::atomic<bool> failed_{false};
     SzWaitPoint room_;    // openers: the writer took items
     SzWaitPoint opened_;  // readier: an item was opened
     SzWaitPoint ready_;   // writer: an item was readied

@@ -1,10 +1,12 @@
 #include "foundation/sz/sz_lzma2_mt.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "Lzma2DecMt.h"
 #include "foundation/log.h"
 #include "foundation/sz/sz_budget_alloc.h"
+#include "foundation/sz/sz_fault.h"
 
 namespace {
 
@@ -82,10 +84,14 @@ struct MtInput {
     }
 };
 
+// The callbacks below run on the SDK's threads, inside its C code: an
+// exception of emit or keepGoing is caught there and ends the decoding as
+// out of memory.
 struct MtOutput {
     ISeqOutStream vt;  // first, as above
     const SzLzma2Emit* emit;
     SRes failed = SZ_OK;
+    bool threw = false;
 
     explicit MtOutput(const SzLzma2Emit* target) : emit(target) { vt.Write = &write; }
 
@@ -95,7 +101,17 @@ struct MtOutput {
         if (self->failed != SZ_OK) {
             return 0;
         }
-        SRes res = (*self->emit)(static_cast<const Byte*>(buf), size);
+        SRes res = SZ_OK;
+        try {
+            res = (*self->emit)(static_cast<const Byte*>(buf), size);
+            // After the bytes went out, so that the decoding counts as started
+            // and fails instead of starting again on one thread.
+            SzPassFaultPoint(SzFaultPoint::kDecoderOutput);
+        } catch (...) {
+            SzNoteException("SzDecodeLzma2Mt", __LINE__);
+            self->threw = true;
+            res = SZ_ERROR_MEM;
+        }
         if (res != SZ_OK) {
             self->failed = res;
             return 0;
@@ -107,13 +123,20 @@ struct MtOutput {
 struct MtProgress {
     ICompressProgress vt;  // first, as above
     const SzLzma2KeepGoing* keepGoing;
+    std::atomic<bool> threw{false};  // asked from several threads at once
 
     explicit MtProgress(const SzLzma2KeepGoing* ask) : keepGoing(ask) { vt.Progress = &progress; }
 
     static SRes progress(ICompressProgressPtr p, UInt64, UInt64)
     {
-        const MtProgress* self = reinterpret_cast<const MtProgress*>(p);
-        return (*self->keepGoing)() ? SZ_OK : SZ_ERROR_PROGRESS;
+        MtProgress* self = reinterpret_cast<MtProgress*>(const_cast<ICompressProgress*>(p));
+        try {
+            return (*self->keepGoing)() ? SZ_OK : SZ_ERROR_PROGRESS;
+        } catch (...) {
+            SzNoteException("SzDecodeLzma2Mt", __LINE__);
+            self->threw = true;
+            return SZ_ERROR_PROGRESS;
+        }
     }
 };
 
@@ -229,6 +252,9 @@ SRes SzDecodeLzma2Mt(Byte prop, ILookInStream* input, uint64_t packedSize, uint6
     // The multi-threaded decoder may end a broken block early and still
     // answer SZ_OK: what it read and wrote is checked here, and its answers
     // are told the way the single-thread decoder tells them.
+    if (out.threw || progress.threw) {
+        return SZ_ERROR_MEM;
+    }
     if (out.failed != SZ_OK) {
         return SZ_ERROR_OUTPUT_EOF;
     }

@@ -55,6 +55,25 @@ private:
 // The condition is read from atomics, so a waiter whose condition already
 // holds goes on without taking the lock, and a thread that changes it wakes
 // the waiters only when one sleeps.
+//
+// Memory ordering. Two store/load pairs make it work, and every one of the
+// four accesses is sequentially consistent (the std::atomic defaults):
+//   waiter:  sleepers_++ (store)          then condition() (loads)
+//   changer: the condition's atomic (store) then sleepers_.load() in wake()
+// All sequentially consistent operations fall into one order. If wake()
+// reads 0 sleepers, the waiter's increment comes after that read, so after
+// the changer's store, and the waiter's condition() that follows the
+// increment sees the change: it does not sleep. If wake() reads a sleeper,
+// it takes the lock, which the waiter holds from its increment through its
+// last test of the condition until it is asleep (SleepConditionVariableSRW
+// releases the lock and sleeps as one step): the wake-all comes after the
+// waiter either saw the change or went to sleep, and wakes it. Acquire and
+// release alone would not do: each side's store may then pass its own later
+// load, both read the old values and the waiter sleeps through the change.
+// So callers store the condition's atomics with plain assignment or ++ (or
+// memory_order_seq_cst), then call wake(); condition() loads them likewise.
+// The condition's stores also publish what was written before them (a
+// stage stored after a slot is filled): the waiter's load acquires it.
 class SzWaitPoint {
 public:
     // Returns once condition() is true; condition reads atomics only.

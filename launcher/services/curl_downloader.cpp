@@ -25,6 +25,10 @@ std::wstring curlErrorText(CURLcode code) { return toWide(curl_easy_strerror(cod
 // Cleans up an easy handle when it goes out of scope.
 typedef utility::ScopedResource<utility::NullMeansNone<CURL*, &curl_easy_cleanup>> EasyHandle;
 typedef utility::ScopedResource<utility::NullMeansNone<CURLU*, &curl_url_cleanup>> UrlHandle;
+typedef utility::ScopedResource<utility::NullMeansNone<CURLM*, &curl_multi_cleanup>> MultiHandle;
+
+// The longest a transfer waits for its sockets before it looks at the stop.
+const int kStopPollMs = 100;
 
 // Every address either download fetches, redirects included.
 const utility::urlpolicy::Schemes kSchemes = utility::urlpolicy::Schemes::HttpOrHttps;
@@ -240,6 +244,43 @@ bool setSharedOptions(const char* function, CURL* handle, const std::string& url
            setProtection(function, handle, CURLOPT_PREREQDATA, static_cast<void*>(handle));
 }
 
+// curl_easy_perform, but waiting for the sockets at most kStopPollMs at a
+// time and looking at the worker's stop in between: curl itself asks its
+// progress callback only about once a second while a server sends nothing,
+// and a paused job's worker is waited for only a second.
+CURLcode performWatchingStop(CURL* easy, const utility::WorkerThread* worker)
+{
+    if (!worker)
+        return curl_easy_perform(easy);
+    MultiHandle multi(curl_multi_init());
+    if (!multi.valid() || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+        common::log("KXCurlDownloader::performWatchingStop", __LINE__, L"curl multi handle refused");
+        return CURLE_OUT_OF_MEMORY;
+    }
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        int running = 0;
+        const CURLMcode step = curl_multi_perform(multi.get(), &running);
+        if (step != CURLM_OK) {
+            common::log("KXCurlDownloader::performWatchingStop", __LINE__, L"curl multi error %d",
+                        static_cast<int>(step));
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int queued = 0;
+            CURLMsg* message = curl_multi_info_read(multi.get(), &queued);
+            result = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_FAILED_INIT;
+            break;
+        }
+        if (worker->isStopRequested())
+            break;
+        curl_multi_poll(multi.get(), nullptr, 0, kStopPollMs, nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
+}
+
 }  // namespace
 
 bool KXCurlDownloader::globalInit()
@@ -303,7 +344,7 @@ bool KXCurlDownloader::downloadMemory(const std::string& url, CURL* handle)
                        static_cast<curl_off_t>(utility::urlpolicy::kMaxDocumentBytes)))
         return false;
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = performWatchingStop(h, worker_);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     if (rc == CURLE_FILESIZE_EXCEEDED || chunk.tooLarge)
@@ -376,7 +417,7 @@ bool KXCurlDownloader::downloadFile(const std::string& path, const std::string& 
     }
     target.file = file.get();
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = performWatchingStop(h, worker_);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     file.reset();

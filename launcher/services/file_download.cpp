@@ -114,7 +114,7 @@ DownloadResult downloadToFile(const FileDownloadRequest& request)
         if (attempt > 0 && request.worker)
             request.worker->waitFor(request.retryPauseMs);
         if (stopRequested(request))
-            return DownloadResult::kStopped;
+            break;
         const bool wininet = attempt < wininetTries;
         if (wininet ? tryWinInet(request, partial) : tryCurl(request, partial, ansiPartial)) {
             common::log("utility::downloadToFile", __LINE__,

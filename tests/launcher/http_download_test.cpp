@@ -414,7 +414,7 @@ TEST_F(Download, CurlStopEndsASlowTransferWithinASecond)
         worker.join(5000);
         EXPECT_LT(GetTickCount() - before, 1500u);
         EXPECT_EQ(0, result);
-        EXPECT_FALSE(log.contains(L"terminating it"));
+        EXPECT_FALSE(log.contains(L"did not stop within"));
     }
 }
 

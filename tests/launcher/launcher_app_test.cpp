@@ -189,7 +189,7 @@ TEST(EmulatorProcess, StopsOnlyTheGamesOwnProcesses)
     ASSERT_NE(nullptr, users);
 
     const emulator::StopEntry adb[] = {{L"adb.exe", 5000}};
-    EXPECT_EQ(1, emulator::stopProcessesInFolder(game, adb, 1));
+    EXPECT_EQ(1, emulator::stopProcessesInFolder(game, adb, 1, nullptr));
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(own, 5000));
     EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(users, 0));
     TerminateProcess(users, 0);

@@ -10,6 +10,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -250,7 +251,7 @@ TEST_F(ZulplayJobs, GameFolderChangedInSettingsStopsTheJob)
     EXPECT_EQ(stopped, fileSize(partial)) << "the download went on after the change";
     EXPECT_TRUE(folderIsEmpty(first));
     EXPECT_TRUE(folderIsEmpty(second));
-    EXPECT_FALSE(contains(folder.log(), L"terminating"));
+    EXPECT_FALSE(contains(folder.log(), L"did not stop within"));
 
     // Start again: the job resumes the package and unpacks into the new folder only.
     click(setup, L"closebtn");
@@ -281,9 +282,40 @@ TEST_F(ZulplayJobs, ClosingDuringTheRepairToolEndsTheLauncherAtOnce)
     close(window, launcher);
     const std::wstring log = folder.log();
     EXPECT_TRUE(contains(log, L"stopped while the repair tool runs"));
-    EXPECT_FALSE(contains(log, L"terminating")) << "the worker was cut off";
+    EXPECT_FALSE(contains(log, L"did not stop within")) << "the worker was cut off";
     EXPECT_TRUE(contains(log, L"kxyun end"));
     EXPECT_FALSE(testutil::fileExists(folder.game() + L"driverconfig.cmdline.txt"));
+}
+
+// A close while the emulator's programs are being stopped, one of which does
+// not end when told to (the longest-waited one, whose wait is longer than
+// the launcher's wait for its worker), ends the worker within that wait: the
+// log never shows it terminated, and nothing after the stop runs.
+TEST_F(ZulplayJobs, ClosingWhileAnEmulatorProgramWillNotEndEndsTheWorkerInTime)
+{
+    LauncherFolder folder;
+    putDescription("/f/pkg/player.7z", "8.0");
+    const std::wstring emulator = folder.game() + L"TarnhubHeadless.exe";
+    ASSERT_TRUE(CopyFileW(fixture(L"zul_test_child.exe").c_str(), emulator.c_str(), FALSE));
+    uidriver::Program running(emulator, L"sleep=120000");
+    // In this test build the launcher then leaves the programs it stops running.
+    SetEnvironmentVariableW(L"ZUL_TEST_PROCESSES_IGNORE_END", L"1");
+    uidriver::Program launcher(folder.exe(), L"");
+    SetEnvironmentVariableW(L"ZUL_TEST_PROCESSES_IGNORE_END", nullptr);
+    HWND window = start(launcher, folder);
+    ASSERT_NE(nullptr, window);
+
+    click(window, L"startBtn");
+    ASSERT_TRUE(folder.waitForLog(L"stopping " + emulator, kJobMs));
+    testutil::pumpFor(500);
+    const DWORD closed = GetTickCount();
+    close(window, launcher);
+    printf("the launcher ended %lu ms after its close button\n", static_cast<unsigned long>(GetTickCount() - closed));
+    const std::wstring log = folder.log();
+    EXPECT_TRUE(contains(log, L"stopped while waiting for TarnhubHeadless.exe"));
+    EXPECT_FALSE(contains(log, L"did not stop within")) << "the worker was cut off";
+    EXPECT_TRUE(contains(log, L"kxyun end"));
+    EXPECT_FALSE(testutil::fileExists(folder.game() + L"zulrepairer.cmdline.txt"));
 }
 
 TEST_F(ZulplayJobs, EmulatorPackageFromEachSource)

@@ -1,7 +1,8 @@
 // An archive of independent LZMA2 blocks (7zz c=1m) decoded on several
 // threads: the tree and the failure codes of one thread, a stop that ends
-// the extraction at once, and a memory budget that costs threads, never the
-// extraction.
+// the extraction at once, a memory budget that costs threads, never the
+// extraction, and an exception on a thread that costs the extraction, never
+// the process.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "7zCrc.h"
 #include "common/test_util.h"
 #include "foundation/log.h"
+#include "foundation/sz/sz_fault.h"
 #include "sz_test_support.h"
 
 using sztest::RecordingCallback;
@@ -204,3 +206,24 @@ TEST(SzThreads, StopHalfwayEndsWithin100MsAndKeepsOnlyWhatWasWritten)
 }
 
 }  // namespace
+
+TEST(SzThreads, AnExceptionOnAnyThreadEndsTheExtractionAsOutOfMemory)
+{
+    const std::string archive = sztest::readFixture(L"mt.7z");
+    const uint32_t size = static_cast<uint32_t>(archive.size());
+    const SzFaultPoint points[] = {SzFaultPoint::kOpenerThread, SzFaultPoint::kDecoderOutput,
+                                   SzFaultPoint::kDecodingThread};
+    for (SzFaultPoint point : points) {
+        SCOPED_TRACE(testing::Message() << "fault point " << static_cast<int>(point));
+        testutil::TempDir target;
+        RecordingCallback callback;
+        SzArmFault(point);
+        EXPECT_EQ(kSzErrorMem, SzExtractToDir(archive.data(), size, target.path(), &callback, kEightThreads));
+        SzArmFault(SzFaultPoint::kNone);
+        EXPECT_EQ(std::vector<int32_t>{kSzErrorMem}, callback.results);
+    }
+    // Nothing was left locked or waiting: the next extraction is whole.
+    testutil::TempDir target;
+    EXPECT_EQ(kSzOk, SzExtractToDir(archive.data(), size, target.path(), nullptr, kEightThreads));
+    EXPECT_EQ("", sztest::diffTrees(sztest::readTree(sztest::fixture(L"src_mt")), sztest::readTree(target.path())));
+}

@@ -1,0 +1,39 @@
+#include "foundation/sz/sz_fault.h"
+
+#include <atomic>
+#include <exception>
+#include <new>
+
+#include "foundation/log.h"
+
+void SzNoteException(const char* function, int line) noexcept
+{
+    // The log needs memory too: its own failure is swallowed.
+    try {
+        try {
+            throw;
+        } catch (const std::exception& error) {
+            common::log(function, line, L"extraction thread ended by an exception: %hs", error.what());
+        } catch (...) {
+            common::log(function, line, L"extraction thread ended by an unknown exception");
+        }
+    } catch (...) {
+    }
+}
+
+#ifdef ZUL_TEST_HOOKS
+
+namespace {
+std::atomic<int> gArmed{static_cast<int>(SzFaultPoint::kNone)};
+}
+
+void SzArmFault(SzFaultPoint point) { gArmed = static_cast<int>(point); }
+
+void SzPassFaultPoint(SzFaultPoint point)
+{
+    int armed = static_cast<int>(point);
+    if (point != SzFaultPoint::kNone && gArmed.compare_exchange_strong(armed, static_cast<int>(SzFaultPoint::kNone)))
+        throw std::bad_alloc();
+}
+
+#endif

@@ -1,0 +1,29 @@
+// Exceptions on the extraction's threads. No exception may leave a thread
+// function (std::terminate would end the process) or cross the LZMA SDK's C
+// code: each thread and each callback the SDK calls catches what its work
+// throws (std::bad_alloc from a container, std::system_error from a thread
+// start), notes it here and ends its extraction as out of memory
+// (SZ_ERROR_MEM, kSzErrorMem), waking whoever waits for it.
+//
+// A test build can make one of those places throw, once, as a failed
+// allocation would; a shipped build has no such points.
+#pragma once
+
+enum class SzFaultPoint {
+    kNone,
+    kOpenerThread,    // a thread opening files ahead of the writer (SzFileOpener)
+    kDecoderOutput,   // a decoder thread of the LZMA SDK handing out decoded bytes (SzDecodeLzma2Mt)
+    kDecodingThread,  // the thread decoding the folders ahead of the writer (SzExtractAll)
+};
+
+// Logs the exception being handled under function; never throws itself.
+// Call it from a catch block only.
+void SzNoteException(const char* function, int line) noexcept;
+
+#ifdef ZUL_TEST_HOOKS
+// The next thread that passes point throws std::bad_alloc; kNone disarms.
+void SzArmFault(SzFaultPoint point);
+void SzPassFaultPoint(SzFaultPoint point);
+#else
+inline void SzPassFaultPoint(SzFaultPoint) {}
+#endif
