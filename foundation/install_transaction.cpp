@@ -332,11 +332,15 @@ bool InstallTransaction::finish() { return removeLeftovers(); }
 bool InstallTransaction::removeLeftovers()
 {
     // The journal goes last: until then a cut-off is carried on by the next run.
-    if (!removeTree(backup_))
-        return false;
-    stepDone();
     if (!removeTree(stage_))
         return false;
+    stepDone();
+    // Every file is in place. A launcher that finishes an update itself still
+    // runs from its old image and libraries, now in the backups, which cannot
+    // be deleted while they are in use: the next install's stage removes them.
+    if (!removeTree(backup_))
+        common::log("InstallTransaction::finish", __LINE__, L"old files stay in %s until the next install",
+                    backup_.c_str());
     stepDone();
     return utility::ufile::deleteIfPresent(folder_ + kJournalFile);
 }

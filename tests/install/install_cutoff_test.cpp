@@ -108,7 +108,7 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
         "files:" + std::to_string(files),              // staged, no journal yet
         "files:" + std::to_string(files + 1),          // the journal written, nothing moved
         "files:" + std::to_string(files + 1 + files / 2),  // half moved
-        "files:" + std::to_string(2 * files + 2),      // moved, backups gone
+        "files:" + std::to_string(2 * files + 2),      // moved, stage gone
     };
     const std::wstring folder = installPath.substr(0, installPath.size() - 1);
     for (const std::string& point : points) {
@@ -137,7 +137,8 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
         const std::wstring rolledBack = L"rolled back the interrupted update of " + installPath;
         if (journal) {
             EXPECT_TRUE(testutil::pumpUntil(
-                [&] { return fileHolds(log, finished) || fileHolds(log, rolledBack); }, 30000));
+                [&] { return fileHolds(log, finished) || fileHolds(log, rolledBack); }, 30000))
+                << "the launcher's log:\n" << testutil::readFile(log);
         } else {
             EXPECT_TRUE(testutil::pumpUntil([&] { return fileHolds(log, L"zul start"); }, 30000));
         }
