@@ -223,8 +223,10 @@ bool KXSpaceModel::placeStagedFiles(installtx::InstallTransaction& transaction)
         transaction.discardStage();
         return false;
     }
-    if (transaction.commit([this](const std::wstring& item) { stopProgramHolding(item); }) && transaction.finish())
+    if (transaction.commit([this](const std::wstring& item) { stopProgramHolding(item); }) && transaction.finish()) {
+        common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"files of %s in place", installFolder_.c_str());
         return true;
+    }
     if (!transaction.rollback())
         common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"rollback of %s unfinished: the next run carries it on",
                     installFolder_.c_str());
