@@ -1,5 +1,7 @@
 // The install job: stop a running launcher, unpack the payload from the
-// program's own resources, register the installation and report progress.
+// program's own resources into a stage, move it into place as one change
+// (foundation/install_transaction.h), register the installation and report
+// progress.
 #include "install/kxspace_model.h"
 
 #include <aclapi.h>
@@ -7,6 +9,7 @@
 #include <sddl.h>
 
 #include "foundation/com_init.h"
+#include "foundation/install_transaction.h"
 #include "foundation/log.h"
 #include "foundation/module_resource.h"
 #include "foundation/process.h"
@@ -21,54 +24,17 @@ const int kPayloadResourceId = 130;
 const wchar_t kPayloadResourceType[] = L"zip";
 const int kMaxExtractRetries = 2;
 const DWORD kTaskkillTimeoutMs = 2000;
+// How long the job waits for a launcher that is recovering the folder.
+const DWORD kTransactionWaitMs = 30000;
 
-// The last element of an archive item name ("sub\a.exe" gives "a.exe").
+// The last element of an item path ("sub\a.exe" gives "a.exe").
 std::wstring fileNamePart(const std::wstring& itemName)
 {
     size_t at = itemName.find_last_of(L"\\/");
     return at == std::wstring::npos ? itemName : itemName.substr(at + 1);
 }
 
-// An item name that stays inside the install folder and names something in it.
-bool isSafeItemName(const std::wstring& itemName)
-{
-    if (itemName.empty() || itemName[0] == L'\\' || itemName[0] == L'/')
-        return false;
-    if (itemName.find(L':') != std::wstring::npos)
-        return false;
-    std::wstring normalized = itemName;
-    for (wchar_t& ch : normalized) {
-        if (ch == L'/')
-            ch = L'\\';
-    }
-    for (const std::wstring& part : utility::ustring::split(normalized, L"\\")) {
-        if (part.empty() || part == L"." || part == L"..")
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-bool moveAsideFailedItem(const std::wstring& folder, const std::wstring& itemName)
-{
-    if (folder.empty() || !isSafeItemName(itemName)) {
-        common::log("KXSpaceModel::onResult", __LINE__, L"no file to move aside for [%s]", itemName.c_str());
-        return false;
-    }
-    const std::wstring path = utility::ufile::joinPath(folder, itemName);
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;
-    if (utility::ufile::removeFile(path))
-        return true;
-    std::wstring aside = path + L".tmp";
-    if (!MoveFileW(path.c_str(), aside.c_str())) {
-        common::log("KXSpaceModel::onResult", __LINE__, L"move %s failed lastError = %d", path.c_str(), GetLastError());
-        return false;
-    }
-    return true;
-}
 
 void killProgressByHandle(const std::wstring& name)
 {
@@ -191,14 +157,29 @@ void KXSpaceModel::_threadInstallPlayerNew()
         killProgressIfExist();
         prepareInstallFolder();
 
-        SzResultCode result = SzExtractToDir(payload.data, payload.size, installFolder_, this);
-        for (int retries = 0; result != kSzOk && retries < kMaxExtractRetries; ++retries) {
-            retrying_ = 1;
-            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"try  zip");
-            result = SzExtractToDir(payload.data, payload.size, installFolder_, this);
-        }
+        // Held for the whole change, so that a launcher started meanwhile
+        // leaves the folder to this job.
+        installtx::TransactionLock lock(kTransactionWaitMs);
+        // A change that cannot be carried on keeps its backups: nothing new is staged over them.
+        const installtx::RecoveryResult recovery = installtx::recoverInterruptedInstall(installFolder_);
+        const bool canStage = lock.acquired() && recovery != installtx::kRecoveryFailed;
+        installtx::InstallTransaction transaction(installFolder_);
+        const SzResultCode result = canStage ? stagePayload(payload, transaction) : kSzErrorFail;
+        const bool placed = result == kSzOk && placeStagedFiles(transaction);
 
-        if (result == kSzOk) {
+        // The one place where the outcome of the unpack becomes the job's error.
+        if (!canStage) {
+            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__,
+                        L"an interrupted update of %s is not carried on (lock %d, recovery %d)", installFolder_.c_str(),
+                        lock.acquired() ? 1 : 0, static_cast<int>(recovery));
+            fail(kInstallExtractFailed, L"install_failed_unpack");
+        } else if (result != kSzOk) {
+            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"extract files error %d", result);
+            fail(kInstallExtractFailed, L"install_failed_unpack");
+        } else if (!placed) {
+            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"files not placed, the old ones are back");
+            fail(kInstallExtractFailed, L"install_failed_unpack");
+        } else {
             postProgress(80, std::wstring());
             pathToReg();
             autorun();
@@ -206,9 +187,6 @@ void KXSpaceModel::_threadInstallPlayerNew()
             utility::ScopedComInit com;
             createShortcuts(installFolder_, product::kName, product::kLinkName, product::kUninstallLinkName);
             postProgress(90, std::wstring());
-        } else {
-            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"extract files error %d", result);
-            fail(kInstallExtractFailed, L"install_failed_unpack");
         }
     }
 
@@ -216,6 +194,54 @@ void KXSpaceModel::_threadInstallPlayerNew()
         postProgress(-1, errorKey_);
     else
         postProgress(100, std::wstring());
+}
+
+SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
+                                       installtx::InstallTransaction& transaction)
+{
+    SzResultCode result = kSzErrorOpenFile;
+    for (int attempt = 0; attempt <= kMaxExtractRetries; ++attempt) {
+        if (attempt > 0) {
+            retrying_ = 1;
+            common::log("KXSpaceModel::stagePayload", __LINE__, L"try  zip");
+        }
+        if (!transaction.prepareStage())
+            continue;
+        result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this);
+        if (result == kSzOk)
+            return result;
+    }
+    transaction.discardStage();
+    return result;
+}
+
+bool KXSpaceModel::placeStagedFiles(installtx::InstallTransaction& transaction)
+{
+    if (!transaction.seal()) {
+        common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"stage of %s not sealed lastError = %d",
+                    installFolder_.c_str(), GetLastError());
+        transaction.discardStage();
+        return false;
+    }
+    if (transaction.commit([this](const std::wstring& item) { stopProgramHolding(item); }) && transaction.finish()) {
+        common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"files of %s in place", installFolder_.c_str());
+        return true;
+    }
+    if (!transaction.rollback())
+        common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"rollback of %s unfinished: the next run carries it on",
+                    installFolder_.c_str());
+    return false;
+}
+
+void KXSpaceModel::stopProgramHolding(const std::wstring& itemName)
+{
+    const std::wstring exeName = fileNamePart(itemName);
+    const size_t exeAt = utility::ustring::toLowerCopy(exeName).rfind(L".exe");
+    if (exeAt == std::wstring::npos || exeAt == 0 || exeAt + 4 != exeName.size())
+        return;
+    common::log("KXSpaceModel::stopProgramHolding", __LINE__, L"try taskkill %s", exeName.c_str());
+    const std::wstring image = exeName.find(L' ') == std::wstring::npos ? exeName : L"\"" + exeName + L"\"";
+    utility::process::executeSystemTool(L"taskkill.exe", L"/F /IM " + image, false, kTaskkillTimeoutMs);
 }
 
 bool KXSpaceModel::shouldContinue() { return true; }
@@ -228,6 +254,7 @@ void KXSpaceModel::onProcessing(const wchar_t* itemName, uint64_t itemIndex, uin
         common::log("KXSpaceModel::onProcessing", __LINE__, L"unzip %s", name);
         lastItemName_ = name;
     }
+    installtx::noteBytesStaged(bytesDone);
     if (retrying_)
         return;
     if (bytesTotal == 0)
@@ -248,20 +275,7 @@ void KXSpaceModel::onResult(int32_t code, const wchar_t* itemName)
 {
     const std::wstring name = itemName ? itemName : L"";
     common::log("KXSpaceModel::onResult", __LINE__, L"onResult %s, %d", name.c_str(), code);
-    if (code == kSzOk) {
+    // A failed attempt starts again from an empty stage: nothing to clear here.
+    if (code == kSzOk)
         postProgress(80, std::wstring());
-        return;
-    }
-
-    size_t exeAt = utility::ustring::toLowerCopy(name).find(L".exe");
-    std::wstring exeName = fileNamePart(name);
-    if (exeAt != std::wstring::npos && exeAt > 0 && !exeName.empty()) {
-        common::log("KXSpaceModel::onResult", __LINE__, L"try taskkill %s", exeName.c_str());
-        std::wstring image = exeName.find(L' ') == std::wstring::npos ? exeName : L"\"" + exeName + L"\"";
-        utility::process::executeSystemTool(L"taskkill.exe", L"/F /IM " + image, false, kTaskkillTimeoutMs);
-    }
-
-    // Move the item that blocked this attempt out of the way, so that the
-    // next attempt writes a fresh copy.
-    moveAsideFailedItem(installFolder_, name);
 }

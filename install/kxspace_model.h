@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/module_resource.h"
 #include "foundation/region_profile.h"
 #include "foundation/sz/sz_extract.h"
 #include "foundation/ui_task_dispatcher.h"
 #include "foundation/worker_thread.h"
 #include "install/drive_info.h"
+
+namespace installtx {
+class InstallTransaction;
+}
 
 // Error codes of a failed install job.
 enum InstallError {
@@ -23,12 +28,6 @@ enum InstallError {
     kInstallResourceNotLocked = 10003,
     kInstallExtractFailed = 10004,
 };
-
-// After a failed extraction attempt: deletes the item it stopped on, or
-// renames it to the same name + ".tmp" when it cannot be deleted. Only plain
-// files inside folder are touched: an empty name, a folder, or a name that
-// leads outside is refused (false).
-bool moveAsideFailedItem(const std::wstring& folder, const std::wstring& itemName);
 
 // Terminates every process whose executable name equals name (any case).
 void killProgressByHandle(const std::wstring& name);
@@ -130,6 +129,15 @@ public:
     // made it (protectInstallFolder). A folder that was there keeps its permissions.
     void prepareInstallFolder();
     void killProgressIfExist();
+    // Unpacks the payload into the transaction's stage, up to three attempts
+    // ("try  zip"); the stage goes when every attempt failed.
+    SzResultCode stagePayload(const utility::ResourceBytes& payload, installtx::InstallTransaction& transaction);
+    // Seals the stage and moves it into place; on a failure everything is
+    // put back (false).
+    bool placeStagedFiles(installtx::InstallTransaction& transaction);
+    // A program item that could not be moved into place: stops every
+    // process of its image name (taskkill /F /IM), so that a retry can move it.
+    void stopProgramHolding(const std::wstring& itemName);
     void pathToReg();
     void autorun();
     void registerWindowDefinder();

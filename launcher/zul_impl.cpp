@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include "foundation/com_init.h"
+#include "foundation/install_transaction.h"
 #include "foundation/log.h"
 #include "foundation/product.h"
 #include "foundation/trusted_program.h"
@@ -79,6 +80,9 @@ void KXZulImpl::entrance(HINSTANCE instance)
         // 3-6. The log folder (only this run's log), the data folder, the log
         // writer, and the browser emulation value of this executable.
         prepareFolders();
+        // An update of this folder that was cut off is finished or undone
+        // before anything reads the installation.
+        installtx::recoverInterruptedInstall(appDir_);
         webbrowserhelper::registerIENewVersion();
 
         // 7. libcurl, once for the process.

@@ -4,8 +4,9 @@
 #    installer's window (zulinst.exe with a folder, as a user opens it),
 #    against a bare Win32 program that creates and paints one window of the
 #    same size; both timed by the same probe, best of each;
-#  - install: the install job's extraction of its payload (from the time
-#    stamps of its log) against `7zz x -mmt=1` of the same archive. The
+#  - install: the install job's extraction of its payload, up to its files
+#    in place (staged, flushed and moved; from the time stamps of its log)
+#    against `7zz x -mmt=1` of the same archive. The
 #    payload is the product's own plus, standing in for the emulator's
 #    libraries, real Windows binaries (Wine's own DLLs, about 150 MB), put
 #    into a copy of zulinst.exe as its resource 130.
@@ -130,9 +131,9 @@ for round in $(seq "$runs"); do
   # The launcher stand-in it started writes into the folder a moment later.
   for _ in $(seq 100); do [ -f "$out/ours/ZUL/zulplay.cmdline.txt" ] && break; sleep 0.1; done
   # From the end of the launcher check (the line before the first unpacked
-  # item) to the extraction's result.
+  # item) to the files in place: unpacked into the stage, flushed and moved.
   begin=$(tr -d '\r' < "$log" | awk -F'\t' '$5 ~ /^\([0-9]+\):unzip / { print prev; exit } { split($2, t, ":"); prev = t[1] * 3600 + t[2] * 60 + t[3] }')
-  end=$(stamp_of '^\([0-9]+\):onResult .*, 0$')
+  end=$(stamp_of '^\([0-9]+\):files of .* in place$')
   [ -n "$begin" ] && [ -n "$end" ] || { echo "no extraction in the installer's log" >&2; exit 1; }
   t_job=$(best "$t_job" "$(elapsed "$begin" "$end")")
   # Beside the unpacked files: what the stand-in wrote down (line and folder).

@@ -1,5 +1,6 @@
 // The install job end to end, from the payload resource of this executable:
-// files, registry, shortcuts, firewall command, launcher start, retries.
+// files, registry, shortcuts, firewall command, launcher start, a file
+// that cannot be replaced.
 #include <gtest/gtest.h>
 
 #include "foundation/process.h"
@@ -83,6 +84,8 @@ TEST_F(InstallJobTest, StopsTheRunningLauncherInstallsRegistersAndStartsIt)
     EXPECT_EQ(kInstallOk, model.errorCode());
     EXPECT_EQ(0, logs->count(L"try  zip"));  // stopped before, so no retry
     expectPayloadInstalled();
+    for (const wchar_t* working : {L"~zul.stage", L"~zul.backup", L"zulinst.journal"})
+        EXPECT_FALSE(testutil::fileExists(installPath + working) || testutil::dirExists(installPath + working));
     expectRegistered();
     expectShortcuts();
     expectFirewallCommandFor(installPath + L"zulplay.exe");
@@ -136,76 +139,45 @@ TEST_F(InstallJobTest, ExtractionPercentagesAreGuardedAndPostedOnChange)
 TEST_F(InstallJobTest, FailedExeItemIsStoppedByItsImageName)
 {
     // The launcher copy runs from another folder: only its image name ties
-    // it to the item the extraction stopped on.
+    // it to the item that could not be moved into place.
     HANDLE process = startFakeLauncher(temp.path() + L"elsewhere\\");
     ASSERT_TRUE(process != nullptr);
-    model.onResult(1015, L"sub\\zulplay.exe");
+    model.stopProgramHolding(L"sub\\zulplay.exe");
     EXPECT_TRUE(endedWithin(process, 5000));
     EXPECT_TRUE(logs->contains(L"try taskkill zulplay.exe"));
 }
 
-TEST_F(InstallJobTest, LockedLauncherIsMovedAsideAndTheRetryPostsNoPercentages)
+TEST_F(InstallJobTest, LauncherThatCannotBeReplacedLeavesTheOldInstallationWhole)
 {
-    // Locked like the image of a running launcher: it cannot be written
-    // (open without write sharing) or deleted (read-only), only renamed.
+    // Held open without delete sharing by no program of its name: it can be
+    // neither renamed nor replaced, and stopping the launcher does not help.
     ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Games").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(installPath.c_str(), nullptr));
     const std::wstring locked = installPath + L"zulplay.exe";
     ASSERT_TRUE(testutil::writeFile(locked, "old launcher"));
-    ASSERT_TRUE(SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
-    HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    ASSERT_TRUE(testutil::writeFile(installPath + L"zulplayuninst.exe", "old uninstaller"));
+    HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, lock);
 
     const std::vector<Progress> seen = insttest::runInstallJob(model);
     CloseHandle(lock);
-    expectSuccessfulProtocol(seen);
-    EXPECT_EQ(1, logs->count(L"try  zip"));
-    expectPayloadInstalled();
-    EXPECT_EQ("old launcher", testutil::readFile(locked + L".tmp"));
-    SetFileAttributesW((locked + L".tmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(-1, seen.back().percent);
+    EXPECT_EQ(L"install_failed_unpack", seen.back().text);
+    EXPECT_EQ(kInstallExtractFailed, model.errorCode());
+    EXPECT_EQ(1, logs->count(L"try taskkill zulplay.exe"));
+    EXPECT_EQ(0, logs->count(L"try  zip"));
 
-    // The percentages rise (checked above) and none goes beyond the bytes
-    // before the locked file: all belong to the first attempt.
-    uint64_t total = 0, before = 0;
-    bool found = false;
+    // Everything put back: the old programs, none of the new files, no
+    // working files, no registration.
+    EXPECT_EQ("old launcher", testutil::readFile(locked));
+    EXPECT_EQ("old uninstaller", testutil::readFile(installPath + L"zulplayuninst.exe"));
     for (const auto& item : insttest::payloadItems()) {
-        found = found || item.first == L"zulplay.exe";
-        before += found ? 0 : item.second.size();
-        total += item.second.size();
+        if (item.first != L"zulplay.exe" && item.first != L"zulplayuninst.exe") {
+            EXPECT_FALSE(testutil::fileExists(installPath + item.first)) << testutil::narrow(item.first);
+        }
     }
-    ASSERT_TRUE(found);
-    const int limit = static_cast<int>(before * 80 / total);
-    ASSERT_GT(limit, 1);
-    ASSERT_GT(seen.size(), 4u);
-    EXPECT_LE(seen[seen.size() - 5].percent, limit);
-}
-
-TEST(MoveAsideTest, OnlyFilesInsideTheInstallFolderAreTouched)
-{
-    testutil::TempDir temp;
-    const std::wstring folder = temp.path() + L"ZUL\\";
-    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-    ASSERT_TRUE(CreateDirectoryW((folder + L"fonts").c_str(), nullptr));
-    ASSERT_TRUE(testutil::writeFile(temp.path() + L"outside.txt", "x"));
-
-    // Names that are empty, lead outside or name a folder move nothing.
-    for (const wchar_t* name :
-         {L"", L"..\\outside.txt", L"../outside.txt", L".", L"fonts", L"\\outside.txt", L"C:outside.txt"}) {
-        EXPECT_FALSE(moveAsideFailedItem(folder, name)) << testutil::narrow(name);
-        EXPECT_TRUE(testutil::dirExists(folder + L"fonts"));
-        EXPECT_FALSE(testutil::dirExists(temp.path() + L"ZUL.tmp"));
-        EXPECT_TRUE(testutil::fileExists(temp.path() + L"outside.txt"));
-    }
-    EXPECT_FALSE(moveAsideFailedItem(L"", L"a.exe"));
-
-    // A file that can be deleted is deleted; one that cannot is renamed.
-    ASSERT_TRUE(testutil::writeFile(folder + L"a.dll", "a"));
-    EXPECT_TRUE(moveAsideFailedItem(folder, L"a.dll"));
-    EXPECT_FALSE(testutil::fileExists(folder + L"a.dll"));
-    EXPECT_FALSE(testutil::fileExists(folder + L"a.dll.tmp"));
-    ASSERT_TRUE(testutil::writeFile(folder + L"fonts\\b.ttf", "b"));
-    ASSERT_TRUE(SetFileAttributesW((folder + L"fonts\\b.ttf").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_TRUE(moveAsideFailedItem(folder, L"fonts\\b.ttf"));
-    EXPECT_EQ("b", testutil::readFile(folder + L"fonts\\b.ttf.tmp"));
+    for (const wchar_t* working : {L"~zul.stage", L"~zul.backup", L"zulinst.journal"})
+        EXPECT_FALSE(testutil::fileExists(installPath + working) || testutil::dirExists(installPath + working));
+    EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, insttest::kProductKey));
 }

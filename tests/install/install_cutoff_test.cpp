@@ -1,0 +1,160 @@
+// The launcher's self-update cut off at many points, as a power loss or the
+// task manager would end it: the programs and the DLL stay whole, the
+// launcher starts and finishes or rolls back the update, and the next update
+// run completes it. The old installation comes from an installer whose
+// programs differ from the product's by a few bytes at their end.
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+
+#include "foundation/process.h"
+#include "install/kxspace_model.h"
+#include "install_test_util.h"
+#include "installer_run.h"
+
+namespace {
+
+std::wstring fromBuildPath(const char* path)
+{
+    std::wstring windowsPath = L"Z:" + testutil::widen(path);
+    for (wchar_t& c : windowsPath)
+        c = c == L'/' ? L'\\' : c;
+    return windowsPath;
+}
+
+insttest::PayloadItems payloadOf(const std::wstring& installer)
+{
+    HMODULE image = LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    insttest::PayloadItems items = insttest::payloadItems(image);
+    if (image)
+        FreeLibrary(image);
+    return items;
+}
+
+std::string itemBytes(const insttest::PayloadItems& items, const std::wstring& name)
+{
+    for (const auto& item : items) {
+        if (item.first == name)
+            return item.second;
+    }
+    return std::string();
+}
+
+// The text as the log writes it (UTF-8), anywhere in the file.
+bool fileHolds(const std::wstring& path, const std::wstring& text)
+{
+    std::string utf8;
+    for (wchar_t c : text)
+        utf8 += static_cast<char>(c);  // ASCII paths in these tests
+    return testutil::readFile(path).find(utf8) != std::string::npos;
+}
+
+class InstallCutoffTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        insttest::removeInstallTraces();
+        installPath = temp.path() + L"Games\\ZUL\\";
+    }
+    void TearDown() override
+    {
+        SetEnvironmentVariableW(L"ZUL_TEST_CUT_AFTER", nullptr);
+        killProgressByHandle(L"zulplay.exe");
+        insttest::removeInstallTraces();
+        CoUninitialize();
+    }
+
+    // Which set each program is: 'o' old, 'n' new, '-' missing, '?' cut or mixed bytes.
+    std::string programSet()
+    {
+        std::string set;
+        for (const wchar_t* name : kPrograms) {
+            const std::wstring path = installPath + name;
+            const std::string bytes = testutil::readFile(path);
+            if (!testutil::fileExists(path))
+                set += '-';
+            else if (bytes == itemBytes(oldItems, name))
+                set += 'o';
+            else if (bytes == itemBytes(newItems, name))
+                set += 'n';
+            else
+                set += '?';
+        }
+        return set;
+    }
+
+    const wchar_t* const kPrograms[3] = {L"zulplay.exe", L"zulplayuninst.exe", L"libcurl.dll"};
+    testutil::TempDir temp;
+    std::wstring installPath;
+    insttest::PayloadItems oldItems, newItems;
+};
+
+TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
+{
+    insttest::InstallerCopy oldInstaller(fromBuildPath(ZUL_OLD_INSTALLER));
+    insttest::InstallerCopy newInstaller(fromBuildPath(ZUL_PRODUCT_INSTALLER));
+    ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
+    oldItems = payloadOf(oldInstaller.exe());
+    newItems = payloadOf(newInstaller.exe());
+    ASSERT_FALSE(itemBytes(oldItems, L"zulplay.exe").empty());
+    ASSERT_NE(itemBytes(oldItems, L"zulplay.exe"), itemBytes(newItems, L"zulplay.exe"));
+
+    // Steps: each staged file flushed, the journal, each file moved, two
+    // folders of the clean-up.
+    const size_t files = newItems.size();
+    const std::vector<std::string> points = {
+        "bytes:200000",                                // early in the unpack
+        "files:" + std::to_string(files),              // staged, no journal yet
+        "files:" + std::to_string(files + 1),          // the journal written, nothing moved
+        "files:" + std::to_string(files + 1 + files / 2),  // half moved
+        "files:" + std::to_string(2 * files + 2),      // moved, stage gone
+    };
+    const std::wstring folder = installPath.substr(0, installPath.size() - 1);
+    for (const std::string& point : points) {
+        SCOPED_TRACE(point);
+        insttest::removeInstallTraces();
+        const insttest::RunResult install = insttest::runInstaller(oldInstaller.exe(), L"from=install|path=" +
+                                                                                           temp.path() + L"Games");
+        ASSERT_EQ(1u, install.exitCode);
+        ASSERT_EQ("ooo", programSet());
+
+        SetEnvironmentVariableW(L"ZUL_TEST_CUT_AFTER", testutil::widen(point.c_str()).c_str());
+        const insttest::RunResult cut = insttest::runInstaller(newInstaller.exe(), L"from=update|path=" + folder);
+        SetEnvironmentVariableW(L"ZUL_TEST_CUT_AFTER", nullptr);
+        ASSERT_TRUE(cut.ended);
+        EXPECT_EQ(77u, cut.exitCode);  // ended by the hook
+        const std::string afterCut = programSet();
+        EXPECT_EQ(std::string::npos, afterCut.find('?')) << afterCut;
+        EXPECT_TRUE(testutil::fileExists(installPath + L"zulplay.exe"));
+
+        // The launcher, old or new, carries the update on as it starts.
+        const bool journal = testutil::fileExists(installPath + L"zulinst.journal");
+        HANDLE launcher = utility::process::create(installPath + L"zulplay.exe", L"", false);
+        ASSERT_TRUE(launcher != nullptr);
+        const std::wstring log = installPath + L"log\\main.log";
+        const std::wstring finished = L"finished the interrupted update of " + installPath;
+        const std::wstring rolledBack = L"rolled back the interrupted update of " + installPath;
+        if (journal) {
+            EXPECT_TRUE(testutil::pumpUntil(
+                [&] { return fileHolds(log, finished) || fileHolds(log, rolledBack); }, 30000))
+                << "the launcher's log:\n" << testutil::readFile(log);
+        } else {
+            EXPECT_TRUE(testutil::pumpUntil([&] { return fileHolds(log, L"zul start"); }, 30000));
+        }
+        TerminateProcess(launcher, 0);
+        WaitForSingleObject(launcher, 5000);
+        CloseHandle(launcher);
+        const std::string recovered = programSet();
+        EXPECT_TRUE(recovered == "ooo" || recovered == "nnn") << recovered;
+        EXPECT_FALSE(testutil::fileExists(installPath + L"zulinst.journal"));
+
+        // The next update run completes it.
+        const insttest::RunResult again = insttest::runInstaller(newInstaller.exe(), L"from=update|path=" + folder);
+        EXPECT_EQ(1u, again.exitCode);
+        EXPECT_EQ("nnn", programSet());
+        killProgressByHandle(L"zulplay.exe");
+    }
+}
+
+}  // namespace
