@@ -6,9 +6,11 @@
 #
 # In ${ZUL_TEST_PKI_DIR}, made by scripts/make-test-pki.sh at build time:
 # root.crt (also as root.der), publisher.crt/.key (the trusted test
-# publisher), other.crt/.key (another publisher under the same root) and
+# publisher), other.crt/.key (another publisher under the same root),
 # rogue.crt/.key (the publisher's very subject under a root nobody trusts;
-# rogue-chain.pem carries that root too, so the chain names it).
+# rogue-chain.pem carries that root too, so the chain names it) and
+# server.crt/.key (the publisher's very subject under the trusted root, for
+# server authentication only).
 set(ZUL_TEST_PUBLISHER "CN=Norvale Test Publisher, O=Norvale")
 set(ZUL_TEST_PKI_DIR ${CMAKE_BINARY_DIR}/test-pki)
 find_program(ZUL_OSSLSIGNCODE osslsigncode REQUIRED)
@@ -39,7 +41,7 @@ endfunction()
 # root (tests/tools/signed_variants.sh).
 function(zul_signed_variants name dir program)
   set(outputs "")
-  foreach(f signed.exe unsigned.exe altered.exe rogue.exe other.exe root.der)
+  foreach(f signed.exe unsigned.exe altered.exe rogue.exe other.exe server.exe root.der)
     list(APPEND outputs ${dir}/${f})
   endforeach()
   add_custom_command(OUTPUT ${outputs}

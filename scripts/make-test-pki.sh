@@ -7,6 +7,7 @@
 #   other.crt/other.key          code signing, another publisher, under the root
 #   rogue-root.crt/rogue-root.key  a root nobody trusts
 #   rogue.crt/rogue.key          code signing, PUBLISHER_SUBJECT, under the rogue root
+#   server.crt/server.key        server authentication only, PUBLISHER_SUBJECT, under the root
 # A DIR that already holds them all is left as it is. Runs at the same time take
 # turns under a lock in DIR, and the files appear only when all are made.
 set -euo pipefail
@@ -14,7 +15,7 @@ set -euo pipefail
 dir=$1
 subject=${2:-/CN=Norvale Test Publisher/O=Norvale}
 files=(root.crt root.key publisher.crt publisher.key other.crt other.key
-       rogue-root.crt rogue-root.key rogue.crt rogue.key)
+       rogue-root.crt rogue-root.key rogue.crt rogue.key server.crt server.key)
 
 complete() { local f; for f in "${files[@]}"; do [ -s "$dir/$f" ] || return 1; done; }
 complete && exit 0
@@ -27,13 +28,15 @@ complete && exit 0
 work=$(mktemp -d "$dir/.make.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-cat > "$work/leaf.ext" <<'EXT'
+for usage in codeSigning serverAuth; do
+  cat > "$work/$usage.ext" <<EXT
 basicConstraints=critical,CA:FALSE
 keyUsage=critical,digitalSignature
-extendedKeyUsage=codeSigning
+extendedKeyUsage=$usage
 subjectKeyIdentifier=hash
 authorityKeyIdentifier=keyid
 EXT
+done
 
 root() { # name subject
   openssl req -x509 -new -newkey rsa:2048 -nodes -sha256 -days 3650 \
@@ -41,11 +44,11 @@ root() { # name subject
     -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
     -addext subjectKeyIdentifier=hash 2>/dev/null
 }
-leaf() { # name subject issuer
+leaf() { # name subject issuer [usage]
   openssl req -new -newkey rsa:2048 -nodes -sha256 -subj "$2" \
     -keyout "$work/$1.key" -out "$work/$1.csr" 2>/dev/null
   openssl x509 -req -in "$work/$1.csr" -CA "$work/$3.crt" -CAkey "$work/$3.key" \
-    -set_serial "0x$(openssl rand -hex 8)" -days 3650 -sha256 -extfile "$work/leaf.ext" \
+    -set_serial "0x$(openssl rand -hex 8)" -days 3650 -sha256 -extfile "$work/${4:-codeSigning}.ext" \
     -out "$work/$1.crt" 2>/dev/null
 }
 root root "/CN=Norvale Test Root/O=Norvale"
@@ -53,11 +56,12 @@ leaf publisher "$subject" root
 leaf other "/CN=Another Test Publisher/O=Elsewhere" root
 root rogue-root "/CN=Rogue Test Root/O=Nobody"
 leaf rogue "$subject" rogue-root
+leaf server "$subject" root serverAuth
 
 # Keys before certificates, and the last certificate last: a reader that checks
 # for every file sees either none of this run's or all of them.
-for f in root.key publisher.key other.key rogue-root.key rogue.key \
-         root.crt publisher.crt other.crt rogue-root.crt rogue.crt; do
+for f in root.key publisher.key other.key rogue-root.key rogue.key server.key \
+         root.crt publisher.crt other.crt rogue-root.crt rogue.crt server.crt; do
   chmod 0644 "$work/$f"
   mv -f "$work/$f" "$dir/$f"
 done
