@@ -29,8 +29,8 @@ protected:
     {
         ASSERT_TRUE(testutil::trustRootCertificate(signing + L"root.der"));
         // Copies in a folder of the test's own: a started stand-in writes its record beside itself.
-        for (const wchar_t* name : {L"signed.exe", L"unsigned.exe", L"altered.exe", L"rogue.exe", L"other.exe",
-                                   L"server.exe"})
+        for (const wchar_t* name :
+             {L"signed.exe", L"unsigned.exe", L"altered.exe", L"rogue.exe", L"other.exe", L"server.exe"})
             ASSERT_TRUE(CopyFileW((signing + name).c_str(), dir.file(name).c_str(), FALSE)) << testutil::narrow(name);
         g_lines.clear();
         common::setLogSink(&captureSink);
