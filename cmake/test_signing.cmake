@@ -16,15 +16,17 @@ set(ZUL_TEST_PKI_DIR ${CMAKE_BINARY_DIR}/test-pki)
 find_program(ZUL_OSSLSIGNCODE osslsigncode REQUIRED)
 file(MAKE_DIRECTORY ${ZUL_TEST_PKI_DIR})
 add_custom_command(
-  OUTPUT ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem
+  OUTPUT ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem ${ZUL_TEST_PKI_DIR}/server.crt
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make-test-pki.sh ${ZUL_TEST_PKI_DIR}
           "/CN=Norvale Test Publisher/O=Norvale"
   COMMAND openssl x509 -in ${ZUL_TEST_PKI_DIR}/root.crt -outform DER -out ${ZUL_TEST_PKI_DIR}/root.der
   COMMAND sh -c "cat rogue.crt rogue-root.crt > rogue-chain.pem"
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-test-pki.sh
   WORKING_DIRECTORY ${ZUL_TEST_PKI_DIR}
   COMMENT "Making the test publisher's certificates"
   VERBATIM)
-add_custom_target(zul_test_pki DEPENDS ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem)
+add_custom_target(zul_test_pki DEPENDS ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem
+                  ${ZUL_TEST_PKI_DIR}/server.crt)
 
 # zul_sign_test_program(target): signs the target's program as the test
 # publisher every time it is linked.

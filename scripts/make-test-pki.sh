@@ -8,8 +8,10 @@
 #   rogue-root.crt/rogue-root.key  a root nobody trusts
 #   rogue.crt/rogue.key          code signing, PUBLISHER_SUBJECT, under the rogue root
 #   server.crt/server.key        server authentication only, PUBLISHER_SUBJECT, under the root
-# A DIR that already holds them all is left as it is. Runs at the same time take
-# turns under a lock in DIR, and the files appear only when all are made.
+# A DIR that already holds them all is left as it is; one that holds some keeps
+# those whose issuer it keeps, so the programs a build signed before stay
+# signed under its root. Runs at the same time take turns under a lock in DIR,
+# and the files appear only when all are made.
 set -euo pipefail
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 DIR [PUBLISHER_SUBJECT]" >&2; exit 2; }
 dir=$1
@@ -38,13 +40,22 @@ authorityKeyIdentifier=keyid
 EXT
 done
 
+# A pair DIR holds already, kept when its issuer is kept (a root is its own).
+declare -A made=()
+kept() { # name issuer
+  [ -s "$dir/$1.crt" ] && [ -s "$dir/$1.key" ] && [ -z "${made[$2]:-}" ] || return 1
+  cp "$dir/$1.crt" "$dir/$1.key" "$work/"
+}
 root() { # name subject
+  kept "$1" "$1" && return 0
+  made[$1]=1
   openssl req -x509 -new -newkey rsa:2048 -nodes -sha256 -days 3650 \
     -subj "$2" -keyout "$work/$1.key" -out "$work/$1.crt" \
     -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
     -addext subjectKeyIdentifier=hash 2>/dev/null
 }
 leaf() { # name subject issuer [usage]
+  kept "$1" "$3" && return 0
   openssl req -new -newkey rsa:2048 -nodes -sha256 -subj "$2" \
     -keyout "$work/$1.key" -out "$work/$1.csr" 2>/dev/null
   openssl x509 -req -in "$work/$1.csr" -CA "$work/$3.crt" -CAkey "$work/$3.key" \
