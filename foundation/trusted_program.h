@@ -30,13 +30,13 @@ namespace utility {
 
 enum class TrustVerdict {
     Trusted,
-    Unreadable,      // cannot be opened against writes (missing, or open for writing elsewhere)
-    Unsigned,        // carries no signature
-    Altered,         // its bytes changed after signing
-    UntrustedRoot,   // the chain ends at a root this machine does not trust
-    OtherPublisher,  // a valid signature of a publisher this build does not trust
+    Unreadable,         // cannot be opened against writes (missing, or open for writing elsewhere)
+    Unsigned,           // carries no signature
+    Altered,            // its bytes changed after signing
+    UntrustedRoot,      // the chain ends at a root this machine does not trust
+    OtherPublisher,     // a valid signature of a publisher this build does not trust
     NotForCodeSigning,  // the signer's certificate is not meant for code signing
-    Refused,         // any other answer of the verification
+    Refused,            // any other answer of the verification
 };
 
 // The word a log line gives for the verdict: "trusted", "unsigned",

@@ -232,10 +232,13 @@ void KXSpaceModel::removeAutorun(const std::wstring& folder)
     } else {
         launcher = launcher.substr(0, launcher.find(L' '));
     }
+    // Its folder with the separator: "C:" alone would name the current folder of drive C.
     const size_t slash = launcher.find_last_of(L"\\/");
     const std::wstring name = slash == std::wstring::npos ? launcher : launcher.substr(slash + 1);
-    const std::wstring parent = slash == std::wstring::npos ? std::wstring() : launcher.substr(0, slash);
-    if (utility::ustring::toLowerCopy(name) != product::kLauncherExe || parent.empty() ||
+    const std::wstring parent = slash == std::wstring::npos ? std::wstring() : launcher.substr(0, slash + 1);
+    const bool absolute = (parent.size() >= 3 && parent[1] == L':' && (parent[2] == L'\\' || parent[2] == L'/')) ||
+                          parent.rfind(L"\\\\", 0) == 0;
+    if (utility::ustring::toLowerCopy(name) != product::kLauncherExe || !absolute ||
         normalizedFolder(parent) != normalizedFolder(folder)) {
         common::log(fn, __LINE__, L"Run value [%s] names another program, it stays", command.c_str());
         return;
