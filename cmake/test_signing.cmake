@@ -6,23 +6,27 @@
 #
 # In ${ZUL_TEST_PKI_DIR}, made by scripts/make-test-pki.sh at build time:
 # root.crt (also as root.der), publisher.crt/.key (the trusted test
-# publisher), other.crt/.key (another publisher under the same root) and
+# publisher), other.crt/.key (another publisher under the same root),
 # rogue.crt/.key (the publisher's very subject under a root nobody trusts;
-# rogue-chain.pem carries that root too, so the chain names it).
+# rogue-chain.pem carries that root too, so the chain names it) and
+# server.crt/.key (the publisher's very subject under the trusted root, for
+# server authentication only).
 set(ZUL_TEST_PUBLISHER "CN=Norvale Test Publisher, O=Norvale")
 set(ZUL_TEST_PKI_DIR ${CMAKE_BINARY_DIR}/test-pki)
 find_program(ZUL_OSSLSIGNCODE osslsigncode REQUIRED)
 file(MAKE_DIRECTORY ${ZUL_TEST_PKI_DIR})
 add_custom_command(
-  OUTPUT ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem
+  OUTPUT ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem ${ZUL_TEST_PKI_DIR}/server.crt
   COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/make-test-pki.sh ${ZUL_TEST_PKI_DIR}
           "/CN=Norvale Test Publisher/O=Norvale"
   COMMAND openssl x509 -in ${ZUL_TEST_PKI_DIR}/root.crt -outform DER -out ${ZUL_TEST_PKI_DIR}/root.der
   COMMAND sh -c "cat rogue.crt rogue-root.crt > rogue-chain.pem"
+  DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-test-pki.sh
   WORKING_DIRECTORY ${ZUL_TEST_PKI_DIR}
   COMMENT "Making the test publisher's certificates"
   VERBATIM)
-add_custom_target(zul_test_pki DEPENDS ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem)
+add_custom_target(zul_test_pki DEPENDS ${ZUL_TEST_PKI_DIR}/root.der ${ZUL_TEST_PKI_DIR}/rogue-chain.pem
+                  ${ZUL_TEST_PKI_DIR}/server.crt)
 
 # zul_sign_test_program(target): signs the target's program as the test
 # publisher every time it is linked.
@@ -39,7 +43,7 @@ endfunction()
 # root (tests/tools/signed_variants.sh).
 function(zul_signed_variants name dir program)
   set(outputs "")
-  foreach(f signed.exe unsigned.exe altered.exe rogue.exe other.exe root.der)
+  foreach(f signed.exe unsigned.exe altered.exe rogue.exe other.exe server.exe root.der)
     list(APPEND outputs ${dir}/${f})
   endforeach()
   add_custom_command(OUTPUT ${outputs}

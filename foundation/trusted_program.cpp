@@ -4,6 +4,8 @@
 #include <softpub.h>
 #include <wintrust.h>
 
+#include <cstring>
+
 #include "log.h"
 #include "system_dll.h"
 
@@ -24,10 +26,12 @@ struct TrustApi {
     decltype(&WTHelperGetProvSignerFromChain) signerFromChain = nullptr;
     decltype(&CertVerifyCertificateChainPolicy) verifyChainPolicy = nullptr;
     decltype(&CertNameToStrW) nameToString = nullptr;
+    decltype(&CertGetEnhancedKeyUsage) enhancedKeyUsage = nullptr;
 
     bool loaded() const
     {
-        return verifyTrust && provDataFromStateData && signerFromChain && verifyChainPolicy && nameToString;
+        return verifyTrust && provDataFromStateData && signerFromChain && verifyChainPolicy && nameToString &&
+               enhancedKeyUsage;
     }
 };
 
@@ -50,6 +54,7 @@ const TrustApi& trustApi()
         lookUp(wintrust, "WTHelperGetProvSignerFromChain", loaded.signerFromChain);
         lookUp(crypt32, "CertVerifyCertificateChainPolicy", loaded.verifyChainPolicy);
         lookUp(crypt32, "CertNameToStrW", loaded.nameToString);
+        lookUp(crypt32, "CertGetEnhancedKeyUsage", loaded.enhancedKeyUsage);
         return loaded;
     }();
     return api;
@@ -69,6 +74,8 @@ TrustVerdict verdictOf(HRESULT result)
     case CERT_E_UNTRUSTEDROOT:
     case CERT_E_CHAINING:
         return TrustVerdict::UntrustedRoot;
+    case CERT_E_WRONG_USAGE:
+        return TrustVerdict::NotForCodeSigning;
     default:
         return TrustVerdict::Refused;
     }
@@ -84,6 +91,31 @@ std::wstring subjectText(const TrustApi& api, CERT_NAME_BLOB* name, DWORD order)
     api.nameToString(X509_ASN_ENCODING, name, type, &text[0], length);
     text.resize(length - 1);
     return text;
+}
+
+// Whether the certificate itself says it is meant for code signing. Only its
+// extension counts, not properties a store may have added; a certificate
+// without the extension names no usage and so not code signing either.
+bool forCodeSigning(const TrustApi& api, PCCERT_CONTEXT certificate)
+{
+    const DWORD flags = CERT_FIND_EXT_ONLY_ENHKEY_USAGE_FLAG;
+    DWORD size = 0;
+    if (!api.enhancedKeyUsage(certificate, flags, nullptr, &size) || size < sizeof(CERT_ENHKEY_USAGE)) {
+        common::log("utility::TrustedProgram", __LINE__, L"no enhanced key usage lastError = %d", GetLastError());
+        return false;
+    }
+    std::vector<BYTE> buffer(size);
+    CERT_ENHKEY_USAGE* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
+    if (!api.enhancedKeyUsage(certificate, flags, usage, &size)) {
+        common::log("utility::TrustedProgram", __LINE__, L"enhanced key usage unreadable lastError = %d",
+                    GetLastError());
+        return false;
+    }
+    for (DWORD i = 0; i < usage->cUsageIdentifier; ++i) {
+        if (usage->rgpszUsageIdentifier[i] && strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_CODE_SIGNING) == 0)
+            return true;
+    }
+    return false;
 }
 
 // The verification's state, closed when the check ends.
@@ -121,6 +153,8 @@ const wchar_t* trustVerdictText(TrustVerdict verdict)
         return L"untrusted root";
     case TrustVerdict::OtherPublisher:
         return L"another publisher";
+    case TrustVerdict::NotForCodeSigning:
+        return L"not for code signing";
     case TrustVerdict::Refused:
         break;
     }
@@ -211,15 +245,19 @@ void TrustedProgram::check(const std::vector<std::wstring>& publishers)
 
     // Windows shows a subject in either order of its parts; both name the same signer.
     const std::wstring reversed = subjectText(api, &certificate->Subject, CERT_NAME_STR_REVERSE_FLAG);
-    for (const std::wstring& publisher : publishers) {
-        if (!publisher.empty() && (publisher == signer_ || publisher == reversed)) {
-            verdict_ = TrustVerdict::Trusted;
-            common::log("utility::TrustedProgram", __LINE__, L"%s trusted: signed by %s", path_.c_str(),
-                        signer_.c_str());
-            return;
-        }
-    }
-    refuse(TrustVerdict::OtherPublisher, TRUST_E_SUBJECT_NOT_TRUSTED, L" (" + signer_ + L")");
+    bool named = false;
+    for (const std::wstring& publisher : publishers)
+        named = named || (!publisher.empty() && (publisher == signer_ || publisher == reversed));
+    if (!named)
+        return refuse(TrustVerdict::OtherPublisher, TRUST_E_SUBJECT_NOT_TRUSTED, L" (" + signer_ + L")");
+
+    // The publisher's name on a certificate made for something else (a web
+    // server) does not make its holder a signer of programs.
+    if (!forCodeSigning(api, signer->pasCertChain[0].pCert))
+        return refuse(TrustVerdict::NotForCodeSigning, CERT_E_WRONG_USAGE, L" (" + signer_ + L")");
+
+    verdict_ = TrustVerdict::Trusted;
+    common::log("utility::TrustedProgram", __LINE__, L"%s trusted: signed by %s", path_.c_str(), signer_.c_str());
 }
 
 }  // namespace utility

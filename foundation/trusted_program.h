@@ -8,7 +8,10 @@
 //      bytes;
 //   2. the signer's chain, taken from that same verification, passes the
 //      Authenticode chain policy up to a root of the machine's trusted roots;
-//   3. the signer's subject is one of the publishers this build trusts.
+//   3. the signer's subject is one of the publishers this build trusts;
+//   4. the signer's certificate is meant for code signing: its enhanced key
+//      usage names code signing (a certificate of the publisher's name made
+//      for a web server, say, signs nothing).
 // The file is opened with write and delete sharing denied before the check
 // and, when trusted, stays so until the object lets it go, so nobody can put
 // another file in its place between the check and the start. Start it while
@@ -27,16 +30,17 @@ namespace utility {
 
 enum class TrustVerdict {
     Trusted,
-    Unreadable,      // cannot be opened against writes (missing, or open for writing elsewhere)
-    Unsigned,        // carries no signature
-    Altered,         // its bytes changed after signing
-    UntrustedRoot,   // the chain ends at a root this machine does not trust
-    OtherPublisher,  // a valid signature of a publisher this build does not trust
-    Refused,         // any other answer of the verification
+    Unreadable,         // cannot be opened against writes (missing, or open for writing elsewhere)
+    Unsigned,           // carries no signature
+    Altered,            // its bytes changed after signing
+    UntrustedRoot,      // the chain ends at a root this machine does not trust
+    OtherPublisher,     // a valid signature of a publisher this build does not trust
+    NotForCodeSigning,  // the signer's certificate is not meant for code signing
+    Refused,            // any other answer of the verification
 };
 
 // The word a log line gives for the verdict: "trusted", "unsigned",
-// "altered", "untrusted root", "another publisher", ...
+// "altered", "untrusted root", "another publisher", "not for code signing", ...
 const wchar_t* trustVerdictText(TrustVerdict verdict);
 
 // The publishers this build trusts, subjects as Windows shows them

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "foundation/firewall_rule.h"
 #include "foundation/log.h"
 #include "foundation/process.h"
 #include "foundation/product.h"
@@ -63,12 +64,6 @@ bool saveShellLink(const std::wstring& linkPath, const std::wstring& target, con
     return true;
 }
 
-bool isPowerShellQuote(wchar_t ch)
-{
-    // PowerShell closes a single-quoted string on any of these.
-    return ch == L'\'' || ch == 0x2018 || ch == 0x2019 || ch == 0x201A || ch == 0x201B;
-}
-
 }  // namespace
 
 void KXSpaceModel::pathToReg()
@@ -104,28 +99,18 @@ void KXSpaceModel::autorun()
     key.RegWrite(product::kName, L"\"" + installFolder_ + product::kLauncherExe + L"\" autorun");
 }
 
-std::wstring KXSpaceModel::firewallCommand(const std::wstring& exePath)
-{
-    std::wstring quoted;
-    for (wchar_t ch : exePath) {
-        quoted += ch;
-        if (isPowerShellQuote(ch))
-            quoted += ch;
-    }
-    return std::wstring(L"New-NetFirewallRule -DisplayName \"") + product::kName + L"\" -Direction Inbound -Program '" +
-           quoted + L"' -RemoteAddress LocalSubnet -Action Allow";
-}
-
 void KXSpaceModel::registerWindowDefinder()
 {
     std::wstring exe = installFolder_ + product::kLauncherExe;
     common::log("KXSpaceModel::registerWindowDefinder", __LINE__, L"register firewall start %s", exe.c_str());
     // Neither the user's profile scripts nor a prompt: PowerShell runs with
-    // the installer's administrator rights.
+    // the installer's administrator rights. An earlier install or update of
+    // this folder added the rule already: it is replaced, not added again.
     DWORD exitCode = 0;
     bool ok = utility::process::executeSystemTool(L"WindowsPowerShell\\v1.0\\powershell.exe",
-                                                  L"-NoProfile -NonInteractive " + firewallCommand(exe), false,
-                                                  kFirewallTimeoutMs, exitCode);
+                                                  L"-NoProfile -NonInteractive " +
+                                                      utility::firewall::replaceRuleCommand(exe),
+                                                  false, kFirewallTimeoutMs, exitCode);
     common::log("KXSpaceModel::registerWindowDefinder", __LINE__, L"register firewall end %d", ok ? 1 : 0);
 }
 

@@ -147,10 +147,6 @@ public:
     void notifyProgress(int percent, const std::wstring& text);
     void postProgress(int percent, const std::wstring& text);
 
-    // The firewall rule command for the launcher at exePath, every single
-    // quote of the path doubled so that it stays one PowerShell string.
-    static std::wstring firewallCommand(const std::wstring& exePath);
-
     // SzExtractCallback, called on the worker thread.
     bool shouldContinue() override;
     void onProcessing(const wchar_t* itemName, uint64_t itemIndex, uint64_t itemCount, uint64_t bytesDone,

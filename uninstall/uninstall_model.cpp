@@ -7,6 +7,7 @@
 #include <atomic>
 #include <vector>
 
+#include "foundation/firewall_rule.h"
 #include "foundation/log.h"
 #include "foundation/process.h"
 #include "foundation/product.h"
@@ -20,6 +21,7 @@ namespace {
 
 const REGSAM kReadWow64Key = 0x20119;  // KEY_READ | KEY_WOW64_64KEY
 const REGSAM kFullAccess = 0xF003F;    // KEY_ALL_ACCESS
+const DWORD kFirewallTimeoutMs = 10000;
 
 std::atomic<bool> g_deleteSelf{false};
 // Written by the job before it sets the delete-self flag, read after the flag.
@@ -199,8 +201,66 @@ void KXSpaceModel::removeInstallFolder()
                     folder.c_str());
         return;
     }
+    // What the installation added outside its folder goes first, while the
+    // folder's names still resolve as they did when it was installed.
+    removeAutorun(folder);
+    removeFirewallRule(folder + product::kLauncherExe);
     utility::ufile::removeDir(folder);
     g_removedFolder = folder;
+}
+
+// The per-user Run value starts the launcher at every logon, whatever lies at
+// its path by then: it goes with the folder it names. A value naming the
+// launcher of another folder (another installation) stays.
+void KXSpaceModel::removeAutorun(const std::wstring& folder)
+{
+    const char* fn = "KXSpaceModel::removeAutorun";
+    utility::RegKeyEx key;
+    std::wstring command;
+    LONG result = key.RegRegOpen(HKEY_CURRENT_USER, product::kRunRegistryKey, KEY_QUERY_VALUE | KEY_SET_VALUE);
+    if (result == ERROR_SUCCESS)
+        result = key.RegRead(product::kName, command);
+    if (result != ERROR_SUCCESS) {
+        common::log(fn, __LINE__, L"no Run value lastError = %d", static_cast<int>(result));
+        return;
+    }
+    // The installer writes "\"<folder>zulplay.exe\" autorun".
+    std::wstring launcher = command;
+    if (!launcher.empty() && launcher[0] == L'"') {
+        const size_t close = launcher.find(L'"', 1);
+        launcher = launcher.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
+    } else {
+        launcher = launcher.substr(0, launcher.find(L' '));
+    }
+    // Its folder with the separator: "C:" alone would name the current folder of drive C.
+    const size_t slash = launcher.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? launcher : launcher.substr(slash + 1);
+    const std::wstring parent = slash == std::wstring::npos ? std::wstring() : launcher.substr(0, slash + 1);
+    const bool absolute = (parent.size() >= 3 && parent[1] == L':' && (parent[2] == L'\\' || parent[2] == L'/')) ||
+                          parent.rfind(L"\\\\", 0) == 0;
+    if (utility::ustring::toLowerCopy(name) != product::kLauncherExe || !absolute ||
+        normalizedFolder(parent) != normalizedFolder(folder)) {
+        common::log(fn, __LINE__, L"Run value [%s] names another program, it stays", command.c_str());
+        return;
+    }
+    result = key.RegRemoveValue(product::kName);
+    common::log(fn, __LINE__, L"Run value [%s] removed lastError = %d", command.c_str(), static_cast<int>(result));
+}
+
+// Removes the inbound rules "ZUL" the installer added for the launcher at
+// `exe`; rules of that name for another program stay.
+void KXSpaceModel::removeFirewallRule(const std::wstring& exe)
+{
+    const char* fn = "KXSpaceModel::removeFirewallRule";
+    common::log(fn, __LINE__, L"remove firewall start %s", exe.c_str());
+    // Neither the user's profile scripts nor a prompt: PowerShell runs with
+    // the uninstaller's administrator rights.
+    DWORD exitCode = 0;
+    bool ok = utility::process::executeSystemTool(L"WindowsPowerShell\\v1.0\\powershell.exe",
+                                                  L"-NoProfile -NonInteractive " +
+                                                      utility::firewall::removeRuleCommand(exe),
+                                                  false, kFirewallTimeoutMs, exitCode);
+    common::log(fn, __LINE__, L"remove firewall end %d", ok ? 1 : 0);
 }
 
 void KXSpaceModel::threadClean()

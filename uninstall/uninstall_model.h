@@ -50,7 +50,12 @@ public:
 private:
     KXSpaceModel() = default;
     void postProgress(int percent);
+    // Removes the program's folder when it is the installation
+    // (isInstallFolder), with the Run value and the firewall rule that name
+    // its launcher; anything else is left in place.
     void removeInstallFolder();
+    void removeAutorun(const std::wstring& folder);
+    void removeFirewallRule(const std::wstring& exe);
     void removeRegistry();
 
     ProgressCallback progress_;

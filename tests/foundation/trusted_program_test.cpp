@@ -29,7 +29,8 @@ protected:
     {
         ASSERT_TRUE(testutil::trustRootCertificate(signing + L"root.der"));
         // Copies in a folder of the test's own: a started stand-in writes its record beside itself.
-        for (const wchar_t* name : {L"signed.exe", L"unsigned.exe", L"altered.exe", L"rogue.exe", L"other.exe"})
+        for (const wchar_t* name :
+             {L"signed.exe", L"unsigned.exe", L"altered.exe", L"rogue.exe", L"other.exe", L"server.exe"})
             ASSERT_TRUE(CopyFileW((signing + name).c_str(), dir.file(name).c_str(), FALSE)) << testutil::narrow(name);
         g_lines.clear();
         common::setLogSink(&captureSink);
@@ -64,7 +65,8 @@ TEST_F(TrustedProgramTest, OnlyTheTrustedPublishersIntactSignatureUnderATrustedR
     for (const Case& c : {Case{L"unsigned.exe", TrustVerdict::Unsigned, L"unsigned"},
                           Case{L"altered.exe", TrustVerdict::Altered, L"altered"},
                           Case{L"rogue.exe", TrustVerdict::UntrustedRoot, L"untrusted root"},
-                          Case{L"other.exe", TrustVerdict::OtherPublisher, L"another publisher"}}) {
+                          Case{L"other.exe", TrustVerdict::OtherPublisher, L"another publisher"},
+                          Case{L"server.exe", TrustVerdict::NotForCodeSigning, L"not for code signing"}}) {
         SCOPED_TRACE(testutil::narrow(c.name));
         TrustedProgram program(dir.file(c.name));
         EXPECT_EQ(c.verdict, program.verdict());

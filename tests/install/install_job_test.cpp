@@ -3,6 +3,7 @@
 // that cannot be replaced.
 #include <gtest/gtest.h>
 
+#include "foundation/firewall_rule.h"
 #include "foundation/process.h"
 #include "install_test_util.h"
 
@@ -116,9 +117,9 @@ TEST_F(InstallJobTest, QuotesInThePathStayInsideTheFirewallString)
     std::wstring path = L"C:\\";
     while (path.size() < 3000)
         path += L"abcdefghijklmnopqrstuvwxyz0123456789\\";
-    EXPECT_EQ(L"New-NetFirewallRule -DisplayName \"ZUL\" -Direction Inbound -Program '" + path +
-                  L"' -RemoteAddress LocalSubnet -Action Allow",
-              KXSpaceModel::firewallCommand(path));
+    const std::wstring command = utility::firewall::replaceRuleCommand(path);
+    EXPECT_TRUE(command.find(L"-eq '" + path + L"' }") != std::wstring::npos);
+    EXPECT_TRUE(command.find(L"-Program '" + path + L"' -RemoteAddress") != std::wstring::npos);
 }
 
 TEST_F(InstallJobTest, ExtractionPercentagesAreGuardedAndPostedOnChange)

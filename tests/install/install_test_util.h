@@ -131,12 +131,18 @@ inline void expectInstalledBy(const std::wstring& installerExe, const std::wstri
     expectShortcuts(installPath);
 }
 
-// The firewall rule command that the system's powershell (the stand-in) recorded, once.
+// The firewall rule command that the system's powershell (the stand-in)
+// recorded, once: the rules "ZUL" of this program are removed, then one is
+// added, so that an update or a second install leaves one rule, not two.
 inline void expectFirewallCommand(const StandInSystemFolder& system, const std::wstring& quotedProgram)
 {
     // Neither the user's profile nor a prompt in the elevated PowerShell.
     EXPECT_EQ(std::vector<std::wstring>{L"\"" + system.powershellExe() +
-                                        L"\" -NoProfile -NonInteractive New-NetFirewallRule -DisplayName \"ZUL\" "
+                                        L"\" -NoProfile -NonInteractive Get-NetFirewallRule -DisplayName 'ZUL' "
+                                        L"-ErrorAction SilentlyContinue | Where-Object { ($_ | "
+                                        L"Get-NetFirewallApplicationFilter).Program -eq '" +
+                                        quotedProgram +
+                                        L"' } | Remove-NetFirewallRule; New-NetFirewallRule -DisplayName \"ZUL\" "
                                         L"-Direction Inbound -Program '" +
                                         quotedProgram + L"' -RemoteAddress LocalSubnet -Action Allow"},
               recordedCommandLines(system.powershellRecord()));

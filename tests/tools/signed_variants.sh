@@ -7,6 +7,8 @@
 #   altered.exe   one byte of its code changed after signing
 #   rogue.exe     signed with the publisher's very subject under an untrusted root
 #   other.exe     signed by another publisher under the trusted root
+#   server.exe    signed with the publisher's very subject under the trusted root,
+#                 by a certificate meant for server authentication, not code signing
 #   root.der      the trusted test root
 #   signed_variants.sh DIR PROGRAM PKI_DIR   (PKI_DIR: scripts/make-test-pki.sh's folder)
 set -euo pipefail
@@ -32,7 +34,9 @@ cp "$work/unsigned.exe" "$work/rogue.exe"
 bash "$here/scripts/sign.sh" --cert "$pki/rogue-chain.pem" --key "$pki/rogue.key" "$work/rogue.exe" >/dev/null
 cp "$work/unsigned.exe" "$work/other.exe"
 bash "$here/scripts/sign.sh" --cert "$pki/other.crt" --key "$pki/other.key" "$work/other.exe" >/dev/null
+cp "$work/unsigned.exe" "$work/server.exe"
+bash "$here/scripts/sign.sh" --cert "$pki/server.crt" --key "$pki/server.key" "$work/server.exe" >/dev/null
 cp "$pki/root.der" "$work/root.der"
-for f in signed.exe unsigned.exe altered.exe rogue.exe other.exe root.der; do
+for f in signed.exe unsigned.exe altered.exe rogue.exe other.exe server.exe root.der; do
   mv -f "$work/$f" "$dir/$f"
 done

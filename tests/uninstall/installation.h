@@ -1,6 +1,6 @@
 // A real installation for the program tests, and what an uninstall must
-// take away: the install folder, the shortcuts, the product key and the
-// uninstall entry (the Run value stays). Made by the install job, run as a
+// take away: the install folder, the shortcuts, the product key, the
+// uninstall entry and the Run value. Made by the install job, run as a
 // program of its own (zul_uninst_install_tool.exe beside the test).
 #pragma once
 

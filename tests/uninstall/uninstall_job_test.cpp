@@ -42,6 +42,7 @@ protected:
     void SetUp() override
     {
         utility::init();
+        ASSERT_TRUE(system_.made());
         logs_.reset(new insttest::LogCapture());
         installDir_ = dir_.path() + L"Program Files\\ZUL\\";
         CreateDirectoryW((dir_.path() + L"Program Files").c_str(), nullptr);
@@ -101,6 +102,8 @@ protected:
         return testutil::pumpUntil([this] { return !progress_.empty() && progress_.back() == 100; }, 30000);
     }
 
+    // The firewall step's powershell is the recording stand-in.
+    insttest::StandInSystemFolder system_;
     testutil::TempDir dir_;
     std::wstring installDir_;
     std::vector<std::wstring> links_;
@@ -111,8 +114,12 @@ protected:
     std::vector<bool> cleaningSeen_;
 };
 
-TEST_F(UninstallJobTest, RemovesTheWholeInstallationButKeepsTheRunValue)
+TEST_F(UninstallJobTest, RemovesTheWholeInstallationWithItsRunValueAndFirewallRule)
 {
+    // The Run value names the folder in another spelling.
+    std::wstring upper = installDir_;
+    CharUpperW(&upper[0]);
+    setString(HKEY_CURRENT_USER, kRunKey, L"ZUL", L"\"" + upper + L"ZULPLAY.EXE\" autorun");
     // A running launcher is stopped before its folder goes.
     PROCESS_INFORMATION info = {};
     STARTUPINFOW startup = {sizeof(startup)};
@@ -139,7 +146,15 @@ TEST_F(UninstallJobTest, RemovesTheWholeInstallationButKeepsTheRunValue)
     EXPECT_FALSE(testutil::dirExists(programsZul()));
     EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, kProductKey));
     EXPECT_FALSE(insttest::regKeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-    EXPECT_TRUE(valueExists(HKEY_CURRENT_USER, kRunKey, L"ZUL"));
+    EXPECT_FALSE(valueExists(HKEY_CURRENT_USER, kRunKey, L"ZUL"));
+    // Only the rules "ZUL" of this launcher, the path one PowerShell string.
+    EXPECT_EQ(insttest::recordedCommandLines(system_.powershellRecord()),
+              std::vector<std::wstring>{L"\"" + system_.powershellExe() +
+                                        L"\" -NoProfile -NonInteractive Get-NetFirewallRule -DisplayName 'ZUL' "
+                                        L"-ErrorAction SilentlyContinue | Where-Object { ($_ | "
+                                        L"Get-NetFirewallApplicationFilter).Program -eq '" +
+                                        installDir_ + L"zulplay.exe' } | Remove-NetFirewallRule"});
+    EXPECT_TRUE(logs_->contains(L"KXSpaceModel::removeFirewallRule: remove firewall end 1"));
     EXPECT_TRUE(deleteSelfRequested());
     EXPECT_TRUE(logs_->contains(L"KXSpaceModel::threadClean: kill exe end"));
     EXPECT_TRUE(logs_->contains(L"KXSpaceModel::DeleteShortcutNew: DeleteShortcutNew end"));
@@ -169,9 +184,25 @@ TEST_F(UninstallJobTest, ACopiedLauncherNeverTakesTheDownloadsFolderWithIt)
         DeleteFileW(file.c_str());
     }
     EXPECT_TRUE(logs_->contains(L"is not the install folder, it is left in place"));
-    // Everything else of the installation still goes.
+    // Everything else of the installation still goes, but not what names a launcher.
     EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, kProductKey));
     EXPECT_FALSE(testutil::fileExists(links_[0]));
+    EXPECT_TRUE(valueExists(HKEY_CURRENT_USER, kRunKey, L"ZUL"));
+    EXPECT_FALSE(testutil::fileExists(system_.powershellRecord()));
+}
+
+// Another installation's Run value stays, even when its folder's name begins
+// with this one's.
+TEST_F(UninstallJobTest, ARunValueNamingAnotherFolderStays)
+{
+    const std::wstring other = L"\"" + dir_.path() + L"Program Files\\ZUL2\\zulplay.exe\" autorun";
+    setString(HKEY_CURRENT_USER, kRunKey, L"ZUL", other);
+    model_->setProgramFolder(installDir_);
+    ASSERT_TRUE(runJob());
+    EXPECT_FALSE(testutil::dirExists(installDir_));
+    std::wstring value;
+    EXPECT_TRUE(insttest::readRegString(HKEY_CURRENT_USER, kRunKey, L"ZUL", value));
+    EXPECT_EQ(value, other);
 }
 
 TEST_F(UninstallJobTest, ALockedFileIsSkippedAndTheJobGoesOn)

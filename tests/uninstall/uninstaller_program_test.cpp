@@ -88,7 +88,7 @@ protected:
     }
 
     // Everything of the installation is gone, the uninstaller and its folder
-    // a few seconds after it ended; the Run value stays.
+    // a few seconds after it ended; the Run value with them.
     void expectUninstalled()
     {
         EXPECT_EQ(WaitForSingleObject(launcher_, 10000), WAIT_OBJECT_0) << "the launcher was not stopped";
@@ -97,8 +97,8 @@ protected:
         for (const std::wstring& trace : insttest::installationTraces(folder_))
             ADD_FAILURE() << "left behind: " << testutil::narrow(trace);
         std::wstring run;
-        EXPECT_TRUE(insttest::readRegString(HKEY_CURRENT_USER, insttest::kRunKey, L"ZUL", run));
-        EXPECT_NE(run.find(folder_ + L"zulplay.exe"), std::wstring::npos);
+        EXPECT_FALSE(insttest::readRegString(HKEY_CURRENT_USER, insttest::kRunKey, L"ZUL", run))
+            << testutil::narrow(run);
         EXPECT_EQ(logged(L"kill exe"), 1);
         for (const wchar_t* line : {L"kill exe end", L"remote files", L"DeleteShortcutNew end"})
             EXPECT_EQ(logged(line), 1) << testutil::narrow(line);
