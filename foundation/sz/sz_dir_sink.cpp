@@ -145,22 +145,19 @@ bool SzDirSink::makeFolder(const std::wstring& path) { return foldersReady() && 
 // error is this thread's own (a scanner may have held it for a moment).
 bool SzDirSink::openFile(UInt32 index, const std::wstring& path)
 {
+    filePath_ = path;
+    fileIndex_ = index;
     if (opener_.started() && plan_[index].kind == SzFileOpener::kFile) {
-        const SzFileOpener::Opened opened = opener_.take(index);
-        if (opened.file != INVALID_HANDLE_VALUE) {
-            file_.adopt(opened.file);
-            if (opened.hasData && !file_.empty()) {
-                DWORD err = GetLastError();
-                common::log("SzDirSink::openNextFile", __LINE__, L"cannot empty %s lastError = %d", path.c_str(), err);
-                return false;
-            }
+        const HANDLE file = opener_.take(index);
+        if (file != INVALID_HANDLE_VALUE) {
+            file_.adopt(file);
             return true;
         }
     }
     if (!makeFolder(path.substr(0, path.rfind(L'\\')))) {
         return false;
     }
-    return createFile(path);
+    return createFile(SzPartPath(path, index));
 }
 
 // A file in use (a program that is ending, a scanner) is waited for a while;
@@ -197,15 +194,21 @@ bool SzDirSink::takeFolder(UInt32 index, const std::wstring& path)
     return makeFolder(path);
 }
 
-void SzDirSink::closeFile()
+void SzDirSink::closeFile(bool whole)
 {
     if (!file_.isOpen()) {
         return;
     }
     if (opener_.started()) {
-        opener_.close(file_.release());
-    } else {
-        file_.close();
+        opener_.close(file_.release(), filePath_, fileIndex_, whole);
+        return;
+    }
+    file_.close();
+    const std::wstring part = SzPartPath(filePath_, fileIndex_);
+    if (!whole) {
+        DeleteFileW(part.c_str());
+    } else if (!SzPutInPlace(part, filePath_)) {
+        fail(kSzErrorOpenFile);
     }
 }
 
@@ -215,11 +218,15 @@ void SzDirSink::end()
         return;
     }
     ended_ = true;
-    closeFile();
+    // A file still open here was cut short.
+    closeFile(false);
     if (!opener_.started()) {
         return;
     }
     opener_.end();
+    if (opener_.failed()) {
+        fail(kSzErrorOpenFile);
+    }
     if (db_ && itemIndex_ < db_->NumFiles) {
         folders_.removeUnkept();
     }
@@ -250,7 +257,10 @@ bool SzDirSink::openNextFile()
         }
         const UInt64 size = SzArEx_GetFileSize(db_, index);
         if (size == 0) {
-            closeFile();
+            closeFile(true);
+            if (errorCode_ != 0) {
+                return false;
+            }
             itemIndex_++;
             continue;
         }
@@ -308,10 +318,15 @@ size_t SzDirSink::write(const Byte* data, size_t size)
         }
         if (bytesLeft_ == 0) {
             itemIndex_++;
-            closeFile();
-            if (expectedCrc_ != 0 && CRC_GET_DIGEST(crc_) != expectedCrc_) {
+            // A file that fails its check never replaces the one there.
+            const bool whole = expectedCrc_ == 0 || CRC_GET_DIGEST(crc_) == expectedCrc_;
+            closeFile(whole);
+            if (!whole) {
                 common::log("SzDirSink::write", __LINE__, L"CRC mismatch in %s", itemName_);
                 fail(kSzErrorCrc);
+                break;
+            }
+            if (errorCode_ != 0) {
                 break;
             }
             if (itemIndex_ >= db_->NumFiles) {

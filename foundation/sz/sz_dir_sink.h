@@ -16,15 +16,13 @@
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_item_path.h"
 
-// Owns the output file being written.
+// Owns the output file being written (under its part name, SzPartPath).
 class SzOutFile {
 public:
-    // Creates or replaces the file; false with the error in GetLastError().
+    // Creates or empties the file; false with the error in GetLastError().
     bool create(const std::wstring& path);
     // Takes a file opened elsewhere.
     void adopt(HANDLE file) { handle_.reset(file); }
-    // Cuts the file to nothing; false with the error in GetLastError().
-    bool empty() { return SetEndOfFile(handle_.get()) != FALSE; }
     // Writes all bytes; false with the error in GetLastError().
     bool write(const Byte* data, size_t size);
     HANDLE release() { return handle_.release(); }
@@ -36,7 +34,8 @@ private:
 };
 
 // Writes on the thread that calls it; with openers, that many threads open
-// the files ahead of it and one closes them behind it.
+// the files ahead of it and one closes them behind it. Each file is written
+// under its part name and put in place once whole (sz_file_opener.h).
 class SzDirSink : public SzOutSink {
 public:
     SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers);
@@ -63,7 +62,10 @@ private:
     bool openFile(UInt32 index, const std::wstring& path);
     bool createFile(const std::wstring& path);
     bool takeFolder(UInt32 index, const std::wstring& path);
-    void closeFile();
+    // Closes the open file; puts it in place when whole, else removes its
+    // part. Without openers here, a failure to put it in place fails the
+    // extraction.
+    void closeFile(bool whole);
     bool itemPath(UInt32 index, std::wstring& path);
     // The item's path below the target folder, without a word in the log.
     bool safePath(UInt32 index, std::vector<UInt16>& name, std::wstring& path) const;
@@ -81,6 +83,8 @@ private:
     UInt64 bytesWritten_ = 0;
     UInt64 bytesLeft_ = 0;
     SzOutFile file_;
+    std::wstring filePath_;  // the open file's real name
+    UInt32 fileIndex_ = 0;   // and its item
     UInt32 crc_ = 0;
     UInt32 expectedCrc_ = 0;
     SzExtractCallback* callback_;

@@ -2,6 +2,29 @@
 
 #include "foundation/log.h"
 
+std::wstring SzPartPath(const std::wstring& path, size_t index) { return path + L".zul~" + std::to_wstring(index); }
+
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path)
+{
+    const DWORD kInUseWaitMs = 2000;
+    const DWORD kStepMs = 50;
+    for (DWORD waited = 0;; waited += kStepMs) {
+        if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            return true;
+        }
+        const DWORD err = GetLastError();
+        // A file held open without sharing its deletion, or a program that
+        // runs, refuses to be replaced with one of these.
+        const bool inUse = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
+        if (!inUse || waited >= kInUseWaitMs) {
+            common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
+            DeleteFileW(part.c_str());
+            return false;
+        }
+        Sleep(kStepMs);
+    }
+}
+
 bool SzFileOpener::startThread(std::thread& thread, void (SzFileOpener::*work)())
 {
     try {
@@ -19,7 +42,7 @@ bool SzFileOpener::start(const std::vector<Item>& items, unsigned threads)
     items_ = &items;
     count_ = items.size();
     slots_.reset(new Slot[count_]);
-    toClose_.reset(new HANDLE[count_]);
+    toClose_.reset(new Closing[count_]);
     if (!startThread(closer_, &SzFileOpener::closeBehind) || !startThread(readier_, &SzFileOpener::readyAhead)) {
         end();
         return false;
@@ -54,9 +77,10 @@ void SzFileOpener::openAhead()
         if (item.kind == kFolder) {
             folders_.make(item.path, false);
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
-            slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-            slot.created = slot.file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
+            // A part left by an extraction that was cut off is ours to empty.
+            slot.file.reset(CreateFileW(SzPartPath(item.path, index).c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         }
         slot.stage = kOpened;
         opened_.wake();
@@ -71,44 +95,46 @@ void SzFileOpener::readyAhead()
         if (ending_) {
             return;
         }
-        // The size tells whether the writer must empty the file; asking it
-        // also readies the handle for writing.
+        // Asking the size readies the handle for writing.
         LARGE_INTEGER size = {};
-        if (slot.file.valid() && GetFileSizeEx(slot.file.get(), &size)) {
-            slot.hasData = size.QuadPart != 0;
+        if (slot.file.valid()) {
+            GetFileSizeEx(slot.file.get(), &size);
         }
         slot.stage = kReady;
         ready_.wake();
     }
 }
 
-SzFileOpener::Opened SzFileOpener::take(size_t index)
+HANDLE SzFileOpener::take(size_t index)
 {
     // The writer is here: the openers may go up to kAhead items beyond.
     taken_ = index;
     room_.wake();
     Slot& slot = slots_[index];
     ready_.wait([&slot] { return slot.stage == kReady; });
-    Opened opened = {slot.file.valid() ? slot.file.release() : INVALID_HANDLE_VALUE, slot.hasData};
+    HANDLE file = slot.file.valid() ? slot.file.release() : INVALID_HANDLE_VALUE;
     taken_ = index + 1;
     room_.wake();
-    return opened;
+    return file;
 }
 
-void SzFileOpener::close(HANDLE file)
+void SzFileOpener::close(HANDLE file, const std::wstring& path, size_t index, bool keep)
 {
     const size_t given = givenBack_;
     if (given >= count_) {
+        // Never for one close per file item; the file then stays a part.
+        common::log("SzFileOpener::close", __LINE__, L"more files closed than items: %s not put in place", path.c_str());
         CloseHandle(file);
+        failed_ = true;
         return;
     }
-    toClose_[given] = file;
+    toClose_[given] = Closing{file, path, index, keep};
     givenBack_ = given + 1;
     givenBackPoint_.wake();
 }
 
-// Once the extraction ends, the handles given back before it are closed
-// and the thread returns.
+// Once the extraction ends, the files given back before it are closed and
+// put in place, and the thread returns.
 void SzFileOpener::closeBehind()
 {
     for (size_t closed = 0;; closed++) {
@@ -116,12 +142,24 @@ void SzFileOpener::closeBehind()
         if (closed >= givenBack_) {
             return;
         }
-        CloseHandle(toClose_[closed]);
+        Closing& closing = toClose_[closed];
+        CloseHandle(closing.file);
+        const std::wstring part = SzPartPath(closing.path, closing.index);
+        if (!closing.keep) {
+            if (!DeleteFileW(part.c_str())) {
+                DWORD err = GetLastError();
+                common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
+                            err);
+            }
+        } else if (!SzPutInPlace(part, closing.path)) {
+            failed_ = true;
+        }
+        closing.path = std::wstring();
     }
 }
 
-// A file this extraction made goes again once closed; one that was there
-// is closed untouched, as the writer never wrote it.
+// The part of a file the writer never took goes once closed; a file of the
+// same name that was there stays untouched.
 void SzFileOpener::undoAhead()
 {
     unsigned removed = 0;
@@ -131,15 +169,12 @@ void SzFileOpener::undoAhead()
             continue;
         }
         slot.file.reset();
-        if (!slot.created) {
-            continue;
-        }
-        if (DeleteFileW((*items_)[i].path.c_str())) {
+        const std::wstring part = SzPartPath((*items_)[i].path, i);
+        if (DeleteFileW(part.c_str())) {
             removed++;
         } else {
             DWORD err = GetLastError();
-            common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d", (*items_)[i].path.c_str(),
-                        err);
+            common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d", part.c_str(), err);
         }
     }
     if (removed != 0) {

@@ -11,10 +11,13 @@
 // takes quickly and eight threads take slowly, each in turn. One thread
 // closes the files the writer is done with.
 //
-// Files are opened without truncating what is there: the writer empties a
-// file with bytes in it when it takes it. When the extraction ends, every
-// file opened ahead that the writer never took is closed, and removed when
-// this extraction made it.
+// A file is written under a part name of its own in the same folder
+// (SzPartPath) and put in place under its real name only once it is written
+// whole and closed (SzPutInPlace, on the closing thread). A process ended
+// in the middle of an extraction thus leaves no empty or cut file under a
+// real name, and a file being replaced keeps its old bytes until the new
+// ones are complete. When the extraction ends, every file opened ahead that
+// the writer never took is closed and its part removed.
 #pragma once
 
 #include <windows.h>
@@ -29,15 +32,21 @@
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_sync.h"
 
+// The name item index of an extraction is written under until it is whole:
+// "<path>.zul~<index>", beside it, never a program's or a library's name.
+// The index keeps two items of one path apart.
+std::wstring SzPartPath(const std::wstring& path, size_t index);
+// Renames a written and closed part to path, replacing a file there.
+// A file in use (a program that is ending, a scanner) is waited for a
+// while. On failure the part is removed, a file at path stays as it was,
+// and the error is logged; false.
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path);
+
 class SzFileOpener {
 public:
     // How many items the openers may run ahead of the writer.
     static constexpr size_t kAhead = 4096;
 
-    struct Opened {
-        HANDLE file;   // INVALID_HANDLE_VALUE when the open failed
-        bool hasData;  // a file was there with bytes in it
-    };
 
     explicit SzFileOpener(SzFolderMaker& folders) : folders_(folders) {}
     ~SzFileOpener() { end(); }
@@ -57,15 +66,21 @@ public:
     // itself.
     bool start(const std::vector<Item>& items, unsigned threads);
     bool started() const { return !openers_.empty(); }
-    // Writer: waits for item index's folder or file (whose handle the
-    // caller then owns). Items are taken in order; taking one lets the
-    // openers go on. A folder comes with no handle.
-    Opened take(size_t index);
-    // Writer: closes the file on the closing thread.
-    void close(HANDLE file);
+    // Writer: waits for item index's folder or file, and returns the
+    // handle of the file's part (which the caller then owns);
+    // INVALID_HANDLE_VALUE for a folder or a file that did not open. Items
+    // are taken in order; taking one lets the openers go on.
+    HANDLE take(size_t index);
+    // Writer: closes the part of item index (whose real name is path) on
+    // the closing thread, then puts it in place when keep is true (the file
+    // is whole) or removes it.
+    void close(HANDLE file, const std::wstring& path, size_t index, bool keep);
     // Stops opening, undoes what was opened ahead and never taken, and
-    // returns once every handle given out or opened here is closed.
+    // returns once every handle given out or opened here is closed and
+    // every whole file is in place.
     void end();
+    // A whole file could not be put in place (logged); read after end().
+    bool failed() const { return failed_; }
 
 private:
     // An item goes from kWaiting to kOpened (by an opener) to kReady (by
@@ -73,8 +88,6 @@ private:
     enum Stage { kWaiting, kOpened, kReady };
     struct Slot {
         utility::ScopedHandle file;
-        bool created = false;
-        bool hasData = false;
         std::atomic<int> stage{kWaiting};
     };
     void openAhead();
@@ -98,9 +111,16 @@ private:
     SzWaitPoint opened_;  // readier: an item was opened
     SzWaitPoint ready_;   // writer: an item was readied
 
-    // Handles the writer gave back, closed in order; one per file item at
+    // Files the writer gave back, closed in order; one per file item at
     // most.
-    std::unique_ptr<HANDLE[]> toClose_;
+    struct Closing {
+        HANDLE file;
+        std::wstring path;
+        size_t index;
+        bool keep;
+    };
+    std::unique_ptr<Closing[]> toClose_;
     std::atomic<size_t> givenBack_{0};
     SzWaitPoint givenBackPoint_;  // closer: the writer gave a handle back
+    std::atomic<bool> failed_{false};
 };
