@@ -12,6 +12,7 @@
 #include "launcher/emulator_process.h"
 #include "launcher/folder_dialog.h"
 #include "launcher/launcher_rules.h"
+#include "launcher/player_unpack_record.h"
 #include "launcher/services/config_data.h"
 #include "launcher/services/file_ex.h"
 #include "launcher/services/zul_model.h"
@@ -175,6 +176,18 @@ void KXZulMainFrame::_checkGameAndAppVersion()
     CControlUI* pathTab = m_pm.FindControl(L"pathTab");
     if (pathTab)
         pathTab->SetVisible(clientMissing);
+
+    // An unpack that did not finish (its repair included) leaves the
+    // emulator needed, whatever its files and version say.
+    if (!game.empty() && KXPlayerUnpackRecord(game).exists()) {
+        setControlText(L"startBtn", text(L"update_window_text"));
+        needPlayer_ = true;
+        if (pathTab)
+            pathTab->SetVisible(true);
+        common::log("KXZulMainFrame::_checkGameAndAppVersion", __LINE__,
+                    L"the emulator package's unpack in %s did not finish: needPlayer 1", game.c_str());
+        return;
+    }
 
     if (clientMissing || !utility::ufile::exists(game)) {
         common::log("KXZulMainFrame::_checkGameAndAppVersion", __LINE__, L"no player");
