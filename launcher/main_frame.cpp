@@ -178,14 +178,21 @@ void KXZulMainFrame::_checkGameAndAppVersion()
         pathTab->SetVisible(clientMissing);
 
     // An unpack that did not finish (its repair included) leaves the
-    // emulator needed, whatever its files and version say.
-    if (!game.empty() && KXPlayerUnpackRecord(game).exists()) {
-        setControlText(L"startBtn", text(L"update_window_text"));
+    // emulator needed, whatever its files and version say. The click
+    // unpacks the kept package again: an update. (A first unpack whose
+    // package proved damaged, and went, is a download again.)
+    std::wstring unfinished;
+    if (!game.empty() && KXPlayerUnpackRecord(game).read(unfinished)) {
+        const bool kept =
+            !unfinished.empty() && utility::ufile::exists(rules::playerPackagePath(model.appDir(), unfinished));
+        if (kept || !clientMissing)
+            setControlText(L"startBtn", text(L"update_window_text"));
         needPlayer_ = true;
         if (pathTab)
             pathTab->SetVisible(true);
         common::log("KXZulMainFrame::_checkGameAndAppVersion", __LINE__,
-                    L"the emulator package's unpack in %s did not finish: needPlayer 1", game.c_str());
+                    L"the unpack of package [%s] in %s did not finish (package kept %d): needPlayer 1",
+                    unfinished.c_str(), game.c_str(), kept ? 1 : 0);
         return;
     }
 

@@ -157,17 +157,17 @@ bool SzDirSink::openFile(UInt32 index, const std::wstring& path)
     if (!makeFolder(path.substr(0, path.rfind(L'\\')))) {
         return false;
     }
-    return createFile(SzPartPath(path, index));
+    return createFile(path, index);
 }
 
 // A file in use (a program that is ending, a scanner) is waited for a while;
 // a stop still takes effect within a step.
-bool SzDirSink::createFile(const std::wstring& path)
+bool SzDirSink::createFile(const std::wstring& path, UInt32 index)
 {
     const DWORD kInUseWaitMs = 2000;
     const DWORD kStepMs = 50;
     for (DWORD waited = 0;; waited += kStepMs) {
-        if (file_.create(path)) {
+        if (SzReplaceable(path) && file_.create(SzPartPath(path, index))) {
             return true;
         }
         const DWORD err = GetLastError();
@@ -224,7 +224,12 @@ void SzDirSink::end()
         return;
     }
     opener_.end();
-    if (opener_.failed()) {
+    if (opener_.failed() && errorCode_ == 0) {
+        // The file that could not be put in place names the failure.
+        std::vector<UInt16> name;
+        std::wstring path;
+        safePath(static_cast<UInt32>(opener_.failedIndex()), name, path);
+        lstrcpynW(itemName_, reinterpret_cast<const wchar_t*>(name.data()), static_cast<int>(kSzItemNameChars));
         fail(kSzErrorOpenFile);
     }
     if (db_ && itemIndex_ < db_->NumFiles) {

@@ -60,7 +60,8 @@ public:
 private:
     bool openNextFile();
     bool openFile(UInt32 index, const std::wstring& path);
-    bool createFile(const std::wstring& path);
+    // Makes the part of the file at path (item index) to write.
+    bool createFile(const std::wstring& path, UInt32 index);
     bool takeFolder(UInt32 index, const std::wstring& path);
     // Closes the open file; puts it in place when whole, else removes its
     // part. Without openers here, a failure to put it in place fails the

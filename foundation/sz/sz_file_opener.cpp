@@ -4,6 +4,17 @@
 
 std::wstring SzPartPath(const std::wstring& path, size_t index) { return path + L".zul~" + std::to_wstring(index); }
 
+bool SzReplaceable(const std::wstring& path)
+{
+    HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    CloseHandle(probe);
+    return true;
+}
+
 bool SzPutInPlace(const std::wstring& part, const std::wstring& path)
 {
     const DWORD kInUseWaitMs = 2000;
@@ -78,9 +89,13 @@ void SzFileOpener::openAhead()
             folders_.make(item.path, false);
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
             // A part left by an extraction that was cut off is ours to empty.
-            slot.file.reset(CreateFileW(SzPartPath(item.path, index).c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+            // A file there that cannot be replaced gets no part: the writer
+            // then fails at it.
+            if (SzReplaceable(item.path)) {
+                slot.file.reset(CreateFileW(SzPartPath(item.path, index).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+            }
         }
         slot.stage = kOpened;
         opened_.wake();
@@ -125,7 +140,10 @@ void SzFileOpener::close(HANDLE file, const std::wstring& path, size_t index, bo
         // Never for one close per file item; the file then stays a part.
         common::log("SzFileOpener::close", __LINE__, L"more files closed than items: %s not put in place", path.c_str());
         CloseHandle(file);
-        failed_ = true;
+        if (!failed_) {
+            failedIndex_ = index;
+            failed_ = true;
+        }
         return;
     }
     toClose_[given] = Closing{file, path, index, keep};
@@ -151,7 +169,8 @@ void SzFileOpener::closeBehind()
                 common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
                             err);
             }
-        } else if (!SzPutInPlace(part, closing.path)) {
+        } else if (!SzPutInPlace(part, closing.path) && !failed_) {
+            failedIndex_ = closing.index;
             failed_ = true;
         }
         closing.path = std::wstring();

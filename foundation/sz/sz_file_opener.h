@@ -42,6 +42,12 @@ std::wstring SzPartPath(const std::wstring& path, size_t index);
 // and the error is logged; false.
 bool SzPutInPlace(const std::wstring& part, const std::wstring& path);
 
+// True when nothing is at path, or a file there may be written and so
+// replaced (it is not read-only, held without write sharing or a running
+// program); else false with the error in GetLastError(). Asked before a
+// part is made, so that such a file fails the extraction at its own item.
+bool SzReplaceable(const std::wstring& path);
+
 class SzFileOpener {
 public:
     // How many items the openers may run ahead of the writer.
@@ -81,6 +87,8 @@ public:
     void end();
     // A whole file could not be put in place (logged); read after end().
     bool failed() const { return failed_; }
+    // The item of the first such file.
+    size_t failedIndex() const { return failedIndex_; }
 
 private:
     // An item goes from kWaiting to kOpened (by an opener) to kReady (by
@@ -123,4 +131,5 @@ private:
     std::atomic<size_t> givenBack_{0};
     SzWaitPoint givenBackPoint_;  // closer: the writer gave a handle back
     std::atomic<bool> failed_{false};
+    std::atomic<size_t> failedIndex_{0};
 };
