@@ -148,9 +148,14 @@ bool SzDirSink::openFile(UInt32 index, const std::wstring& path)
     filePath_ = path;
     fileIndex_ = index;
     if (opener_.started() && plan_[index].kind == SzFileOpener::kFile) {
-        const HANDLE file = opener_.take(index);
-        if (file != INVALID_HANDLE_VALUE) {
-            file_.adopt(file);
+        const SzFileOpener::Opened opened = opener_.take(index);
+        if (opened.file != INVALID_HANDLE_VALUE) {
+            file_.adopt(opened.file);
+            if (opened.hasData && !file_.empty()) {
+                DWORD err = GetLastError();
+                common::log("SzDirSink::openNextFile", __LINE__, L"cannot empty %s lastError = %d", path.c_str(), err);
+                return false;
+            }
             return true;
         }
     }
@@ -167,7 +172,8 @@ bool SzDirSink::createFile(const std::wstring& path, UInt32 index)
     const DWORD kInUseWaitMs = 2000;
     const DWORD kStepMs = 50;
     for (DWORD waited = 0;; waited += kStepMs) {
-        if (SzReplaceable(path) && file_.create(SzPartPath(path, index))) {
+        const std::wstring part = SzPartPath(path, index);
+        if ((part == path || SzReplaceable(path)) && file_.create(part)) {
             return true;
         }
         const DWORD err = GetLastError();
@@ -205,6 +211,9 @@ void SzDirSink::closeFile(bool whole)
     }
     file_.close();
     const std::wstring part = SzPartPath(filePath_, fileIndex_);
+    if (part == filePath_) {
+        return;  // written under its own name
+    }
     if (!whole) {
         DeleteFileW(part.c_str());
     } else if (!SzPutInPlace(part, filePath_)) {

@@ -16,13 +16,15 @@
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_item_path.h"
 
-// Owns the output file being written (under its part name, SzPartPath).
+// Owns the output file being written (under the name SzPartPath gives).
 class SzOutFile {
 public:
     // Creates or empties the file; false with the error in GetLastError().
     bool create(const std::wstring& path);
     // Takes a file opened elsewhere.
     void adopt(HANDLE file) { handle_.reset(file); }
+    // Cuts the file to nothing; false with the error in GetLastError().
+    bool empty() { return SetEndOfFile(handle_.get()) != FALSE; }
     // Writes all bytes; false with the error in GetLastError().
     bool write(const Byte* data, size_t size);
     HANDLE release() { return handle_.release(); }
@@ -35,7 +37,8 @@ private:
 
 // Writes on the thread that calls it; with openers, that many threads open
 // the files ahead of it and one closes them behind it. Each file is written
-// under its part name and put in place once whole (sz_file_opener.h).
+// under the name SzPartPath gives, and a part put in place once whole
+// (sz_file_opener.h).
 class SzDirSink : public SzOutSink {
 public:
     SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers);

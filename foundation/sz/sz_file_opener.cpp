@@ -2,7 +2,13 @@
 
 #include "foundation/log.h"
 
-std::wstring SzPartPath(const std::wstring& path, size_t index) { return path + L".zul~" + std::to_wstring(index); }
+std::wstring SzPartPath(const std::wstring& path, size_t index)
+{
+    const size_t dot = path.rfind(L'.');
+    const bool program = dot != std::wstring::npos &&
+                         (_wcsicmp(path.c_str() + dot, L".exe") == 0 || _wcsicmp(path.c_str() + dot, L".dll") == 0);
+    return program ? path + L".zul~" + std::to_wstring(index) : path;
+}
 
 bool SzReplaceable(const std::wstring& path)
 {
@@ -88,13 +94,18 @@ void SzFileOpener::openAhead()
         if (item.kind == kFolder) {
             folders_.make(item.path, false);
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
-            // A part left by an extraction that was cut off is ours to empty.
-            // A file there that cannot be replaced gets no part: the writer
-            // then fails at it.
-            if (SzReplaceable(item.path)) {
-                slot.file.reset(CreateFileW(SzPartPath(item.path, index).c_str(), GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+            const std::wstring part = SzPartPath(item.path, index);
+            if (part == item.path) {
+                slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                slot.created = slot.file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
+            } else if (SzReplaceable(item.path)) {
+                // A part left by an extraction that was cut off is ours to
+                // empty. A file there that cannot be replaced gets no part:
+                // the writer then fails at it.
+                slot.file.reset(CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                slot.created = slot.file.valid();
             }
         }
         slot.stage = kOpened;
@@ -110,27 +121,28 @@ void SzFileOpener::readyAhead()
         if (ending_) {
             return;
         }
-        // Asking the size readies the handle for writing.
+        // The size tells whether the writer must empty the file; asking it
+        // also readies the handle for writing.
         LARGE_INTEGER size = {};
-        if (slot.file.valid()) {
-            GetFileSizeEx(slot.file.get(), &size);
+        if (slot.file.valid() && GetFileSizeEx(slot.file.get(), &size)) {
+            slot.hasData = size.QuadPart != 0;
         }
         slot.stage = kReady;
         ready_.wake();
     }
 }
 
-HANDLE SzFileOpener::take(size_t index)
+SzFileOpener::Opened SzFileOpener::take(size_t index)
 {
     // The writer is here: the openers may go up to kAhead items beyond.
     taken_ = index;
     room_.wake();
     Slot& slot = slots_[index];
     ready_.wait([&slot] { return slot.stage == kReady; });
-    HANDLE file = slot.file.valid() ? slot.file.release() : INVALID_HANDLE_VALUE;
+    Opened opened = {slot.file.valid() ? slot.file.release() : INVALID_HANDLE_VALUE, slot.hasData};
     taken_ = index + 1;
     room_.wake();
-    return file;
+    return opened;
 }
 
 void SzFileOpener::close(HANDLE file, const std::wstring& path, size_t index, bool keep)
@@ -163,7 +175,9 @@ void SzFileOpener::closeBehind()
         Closing& closing = toClose_[closed];
         CloseHandle(closing.file);
         const std::wstring part = SzPartPath(closing.path, closing.index);
-        if (!closing.keep) {
+        if (part == closing.path) {
+            // Written under its own name.
+        } else if (!closing.keep) {
             if (!DeleteFileW(part.c_str())) {
                 DWORD err = GetLastError();
                 common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
@@ -177,8 +191,8 @@ void SzFileOpener::closeBehind()
     }
 }
 
-// The part of a file the writer never took goes once closed; a file of the
-// same name that was there stays untouched.
+// A file the writer never took goes once closed when this extraction made
+// it (a part always); one that was there is closed untouched.
 void SzFileOpener::undoAhead()
 {
     unsigned removed = 0;
@@ -188,6 +202,9 @@ void SzFileOpener::undoAhead()
             continue;
         }
         slot.file.reset();
+        if (!slot.created) {
+            continue;
+        }
         const std::wstring part = SzPartPath((*items_)[i].path, i);
         if (DeleteFileW(part.c_str())) {
             removed++;

@@ -11,13 +11,17 @@
 // takes quickly and eight threads take slowly, each in turn. One thread
 // closes the files the writer is done with.
 //
-// A file is written under a part name of its own in the same folder
-// (SzPartPath) and put in place under its real name only once it is written
-// whole and closed (SzPutInPlace, on the closing thread). A process ended
-// in the middle of an extraction thus leaves no empty or cut file under a
-// real name, and a file being replaced keeps its old bytes until the new
-// ones are complete. When the extraction ends, every file opened ahead that
-// the writer never took is closed and its part removed.
+// Programs and libraries (.exe, .dll) are written under a part name of
+// their own in the same folder (SzPartPath) and put in place under their
+// real name only once written whole and closed (SzPutInPlace, on the
+// closing thread): a process ended in the middle of an extraction leaves no
+// empty or cut program, and a program being replaced keeps its old bytes
+// until the new ones are complete. Other files are written under their own
+// name (renaming each costs too much under Wine): they are opened without
+// truncating what is there, and the writer empties a file with bytes in it
+// when it takes it. When the extraction ends, every file opened ahead that
+// the writer never took is closed, and its part, or the file when this
+// extraction made it, removed.
 #pragma once
 
 #include <windows.h>
@@ -33,8 +37,8 @@
 #include "foundation/sz/sz_sync.h"
 
 // The name item index of an extraction is written under until it is whole:
-// "<path>.zul~<index>", beside it, never a program's or a library's name.
-// The index keeps two items of one path apart.
+// for a program or a library "<path>.zul~<index>" beside it (the index keeps
+// two items of one path apart), else path itself.
 std::wstring SzPartPath(const std::wstring& path, size_t index);
 // Renames a written and closed part to path, replacing a file there.
 // A file in use (a program that is ending, a scanner) is waited for a
@@ -72,11 +76,15 @@ public:
     // itself.
     bool start(const std::vector<Item>& items, unsigned threads);
     bool started() const { return !openers_.empty(); }
+    struct Opened {
+        HANDLE file;   // INVALID_HANDLE_VALUE when the open failed
+        bool hasData;  // a file was there with bytes in it
+    };
     // Writer: waits for item index's folder or file, and returns the
-    // handle of the file's part (which the caller then owns);
-    // INVALID_HANDLE_VALUE for a folder or a file that did not open. Items
-    // are taken in order; taking one lets the openers go on.
-    HANDLE take(size_t index);
+    // handle of the file (SzPartPath), which the caller then owns. Items
+    // are taken in order; taking one lets the openers go on. A folder comes
+    // with no handle.
+    Opened take(size_t index);
     // Writer: closes the part of item index (whose real name is path) on
     // the closing thread, then puts it in place when keep is true (the file
     // is whole) or removes it.
@@ -96,6 +104,8 @@ private:
     enum Stage { kWaiting, kOpened, kReady };
     struct Slot {
         utility::ScopedHandle file;
+        bool created = false;
+        bool hasData = false;
         std::atomic<int> stage{kWaiting};
     };
     void openAhead();
