@@ -12,6 +12,7 @@
 #include "launcher/emulator_process.h"
 #include "launcher/folder_dialog.h"
 #include "launcher/launcher_rules.h"
+#include "launcher/player_unpack_record.h"
 #include "launcher/services/config_data.h"
 #include "launcher/services/file_ex.h"
 #include "launcher/services/zul_model.h"
@@ -175,6 +176,25 @@ void KXZulMainFrame::_checkGameAndAppVersion()
     CControlUI* pathTab = m_pm.FindControl(L"pathTab");
     if (pathTab)
         pathTab->SetVisible(clientMissing);
+
+    // An unpack that did not finish (its repair included) leaves the
+    // emulator needed, whatever its files and version say. The click
+    // unpacks the kept package again: an update. (A first unpack whose
+    // package proved damaged, and went, is a download again.)
+    std::wstring unfinished;
+    if (!game.empty() && KXPlayerUnpackRecord(game).read(unfinished)) {
+        const bool kept =
+            !unfinished.empty() && utility::ufile::exists(rules::playerPackagePath(model.appDir(), unfinished));
+        if (kept || !clientMissing)
+            setControlText(L"startBtn", text(L"update_window_text"));
+        needPlayer_ = true;
+        if (pathTab)
+            pathTab->SetVisible(true);
+        common::log("KXZulMainFrame::_checkGameAndAppVersion", __LINE__,
+                    L"the unpack of package [%s] in %s did not finish (package kept %d): needPlayer 1",
+                    unfinished.c_str(), game.c_str(), kept ? 1 : 0);
+        return;
+    }
 
     if (clientMissing || !utility::ufile::exists(game)) {
         common::log("KXZulMainFrame::_checkGameAndAppVersion", __LINE__, L"no player");

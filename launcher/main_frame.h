@@ -141,6 +141,10 @@ private:
     utility::DownloadResult downloadPackage(const std::wstring& url, const std::wstring& target, bool resume);
     // The address and version text of the emulator package.
     void resolvePlayerPackage(bool noData, std::wstring& address, std::wstring& version, bool& versioned);
+    // Finds the emulator package and downloads it unless it is there;
+    // version is its version text. False when the job ends here (stopped,
+    // or failed with the failure shown).
+    bool fetchPlayerPackage(bool noData, std::wstring& version);
     bool stopRequested() const { return stop_; }
     // Runs fn on the UI thread with the window, unless by then the window is
     // gone or the job was stopped (the stopper has set the window's state).

@@ -17,6 +17,7 @@
 #include "launcher/deployment.h"
 #include "launcher/emulator_process.h"
 #include "launcher/launcher_rules.h"
+#include "launcher/player_unpack_record.h"
 #include "launcher/services/curl_downloader.h"
 #include "launcher/services/file_download.h"
 #include "launcher/services/file_ex.h"
@@ -104,35 +105,27 @@ void KXZulMainFrame::resolvePlayerPackage(bool noData, std::wstring& address, st
 
 void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game)
 {
-    std::wstring address, version;
-    bool versioned = false;
-    resolvePlayerPackage(noData, address, version, versioned);
-    if (stopRequested())
-        return;
-    common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"download url %s %s", address.c_str(),
-                version.c_str());
-    if (address.empty()) {
-        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_download_failed"); });
-        return;
+    // An unpack that did not finish is done again from the package it
+    // used, kept beside the launcher; a package at its final name is whole.
+    const KXPlayerUnpackRecord record(game);
+    std::wstring version;
+    bool kept = false;
+    if (record.read(version)) {
+        kept = !version.empty() && utility::ufile::exists(rules::playerPackagePath(zulModel().appDir(), version));
+        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__,
+                    kept ? L"unfinished unpack of package %s found: unpacked again from the kept package"
+                         : L"unfinished unpack of package [%s] found: its package is gone, fetched anew",
+                    version.c_str());
     }
-
+    if (!kept && !fetchPlayerPackage(noData, version))
+        return;
     const std::wstring package = rules::playerPackagePath(zulModel().appDir(), version);
-    // A package named without a version may be an older one: fetch it anew.
-    if (!versioned)
-        utility::ufile::deleteIfPresent(package);
-    if (!utility::ufile::exists(package)) {
-        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L" download file %s", package.c_str());
-        const utility::DownloadResult result = downloadPackage(address, package, true);
-        if (result == utility::DownloadResult::kStopped)
-            return;
-        if (result == utility::DownloadResult::kFailed || !utility::ufile::exists(package)) {
-            common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"no installer file %s", package.c_str());
-            finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_download_failed"); });
-            return;
-        }
-    }
 
     postToWindow([](KXZulMainFrame& frame) { frame.startInstallProgress(); });
+    if (!record.write(version)) {
+        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_failed"); });
+        return;
+    }
     emulator::stopProcessesInFolder(game, emulator::kEmulatorStopList, emulator::kEmulatorStopCount,
                                     worker_.stopEvent());
     if (stopRequested())
@@ -149,19 +142,54 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_failed"); });
         return;
     }
-    needPlayer_ = false;
     common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"start run repair");
     const RepairResult repaired = runRepair(game);
     if (repaired == kRepairStopped)
         return;
     if (repaired == kRepairRefused) {
         // As with a damaged package: it goes, the emulator stays needed.
-        needPlayer_ = true;
         utility::ufile::deleteIfPresent(package);
         finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_failed"); });
         return;
     }
+    // Unpacked and repaired: only now is the emulator installed.
+    record.clear();
+    needPlayer_ = false;
+    common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"package %s unpacked and repaired",
+                version.c_str());
     finishJob([](KXZulMainFrame& frame) { frame.showFolderPage(); });
+}
+
+bool KXZulMainFrame::fetchPlayerPackage(bool noData, std::wstring& version)
+{
+    std::wstring address;
+    bool versioned = false;
+    resolvePlayerPackage(noData, address, version, versioned);
+    if (stopRequested())
+        return false;
+    common::log("KXZulMainFrame::fetchPlayerPackage", __LINE__, L"download url %s %s", address.c_str(),
+                version.c_str());
+    if (address.empty()) {
+        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_download_failed"); });
+        return false;
+    }
+
+    const std::wstring package = rules::playerPackagePath(zulModel().appDir(), version);
+    // A package named without a version may be an older one: fetch it anew.
+    if (!versioned)
+        utility::ufile::deleteIfPresent(package);
+    if (utility::ufile::exists(package))
+        return true;
+    common::log("KXZulMainFrame::fetchPlayerPackage", __LINE__, L" download file %s", package.c_str());
+    const utility::DownloadResult result = downloadPackage(address, package, true);
+    if (result == utility::DownloadResult::kStopped)
+        return false;
+    if (result == utility::DownloadResult::kFailed || !utility::ufile::exists(package)) {
+        common::log("KXZulMainFrame::fetchPlayerPackage", __LINE__, L"no installer file %s", package.c_str());
+        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_download_failed"); });
+        return false;
+    }
+    return true;
 }
 
 // The emulator's programs were stopped before the unpack.
@@ -270,7 +298,25 @@ utility::DownloadResult KXZulMainFrame::downloadPackage(const std::wstring& url,
 
 bool KXZulMainFrame::shouldContinue() { return !stop_; }
 
+#ifdef ZUL_TEST_HOOKS
+// Test builds only: when ZUL_TEST_END_UNPACK_AT names an item of a package
+// (its path in the archive), the process ends the moment the unpack writes
+// that item, as when the computer is switched off.
+void KXZulMainFrame::onProcessing(const wchar_t* itemName, uint64_t, uint64_t, uint64_t, uint64_t)
+{
+    static const std::wstring endAt = [] {
+        wchar_t value[MAX_PATH] = {0};
+        const DWORD length = GetEnvironmentVariableW(L"ZUL_TEST_END_UNPACK_AT", value, MAX_PATH);
+        return length > 0 && length < MAX_PATH ? std::wstring(value, length) : std::wstring();
+    }();
+    if (endAt.empty() || !itemName || _wcsicmp(itemName, endAt.c_str()) != 0)
+        return;
+    common::log("KXZulMainFrame::onProcessing", __LINE__, L"test: the process ends while %s is written", itemName);
+    TerminateProcess(GetCurrentProcess(), 9);
+}
+#else
 void KXZulMainFrame::onProcessing(const wchar_t*, uint64_t, uint64_t, uint64_t, uint64_t) {}
+#endif
 
 void KXZulMainFrame::onResult(int32_t code, const wchar_t* itemName)
 {

@@ -145,9 +145,11 @@ bool SzDirSink::makeFolder(const std::wstring& path) { return foldersReady() && 
 // error is this thread's own (a scanner may have held it for a moment).
 bool SzDirSink::openFile(UInt32 index, const std::wstring& path)
 {
+    filePath_ = path;
+    fileIndex_ = index;
     if (opener_.started() && plan_[index].kind == SzFileOpener::kFile) {
         const SzFileOpener::Opened opened = opener_.take(index);
-        if (opener_.failed()) {
+        if (opener_.broken()) {
             fail(kSzErrorMem);
             return false;
         }
@@ -164,17 +166,18 @@ bool SzDirSink::openFile(UInt32 index, const std::wstring& path)
     if (!makeFolder(path.substr(0, path.rfind(L'\\')))) {
         return false;
     }
-    return createFile(path);
+    return createFile(path, index);
 }
 
 // A file in use (a program that is ending, a scanner) is waited for a while;
 // a stop still takes effect within a step.
-bool SzDirSink::createFile(const std::wstring& path)
+bool SzDirSink::createFile(const std::wstring& path, UInt32 index)
 {
     const DWORD kInUseWaitMs = 2000;
     const DWORD kStepMs = 50;
     for (DWORD waited = 0;; waited += kStepMs) {
-        if (file_.create(path)) {
+        const std::wstring part = SzPartPath(path, index);
+        if ((part == path || SzReplaceable(path)) && file_.create(part)) {
             return true;
         }
         const DWORD err = GetLastError();
@@ -197,7 +200,7 @@ bool SzDirSink::takeFolder(UInt32 index, const std::wstring& path)
 {
     if (opener_.started() && plan_[index].kind == SzFileOpener::kFolder) {
         opener_.take(index);
-        if (opener_.failed()) {
+        if (opener_.broken()) {
             fail(kSzErrorMem);
             return false;
         }
@@ -205,15 +208,24 @@ bool SzDirSink::takeFolder(UInt32 index, const std::wstring& path)
     return makeFolder(path);
 }
 
-void SzDirSink::closeFile()
+void SzDirSink::closeFile(bool whole)
 {
     if (!file_.isOpen()) {
         return;
     }
     if (opener_.started()) {
-        opener_.close(file_.release());
-    } else {
-        file_.close();
+        opener_.close(file_.release(), filePath_, fileIndex_, whole);
+        return;
+    }
+    file_.close();
+    const std::wstring part = SzPartPath(filePath_, fileIndex_);
+    if (part == filePath_) {
+        return;  // written under its own name
+    }
+    if (!whole) {
+        DeleteFileW(part.c_str());
+    } else if (!SzPutInPlace(part, filePath_)) {
+        fail(kSzErrorOpenFile);
     }
 }
 
@@ -223,11 +235,20 @@ void SzDirSink::end()
         return;
     }
     ended_ = true;
-    closeFile();
+    // A file still open here was cut short.
+    closeFile(false);
     if (!opener_.started()) {
         return;
     }
     opener_.end();
+    if (opener_.failed() && errorCode_ == 0) {
+        // The file that could not be put in place names the failure.
+        std::vector<UInt16> name;
+        std::wstring path;
+        safePath(static_cast<UInt32>(opener_.failedIndex()), name, path);
+        lstrcpynW(itemName_, reinterpret_cast<const wchar_t*>(name.data()), static_cast<int>(kSzItemNameChars));
+        fail(kSzErrorOpenFile);
+    }
     if (db_ && itemIndex_ < db_->NumFiles) {
         folders_.removeUnkept();
     }
@@ -258,7 +279,10 @@ bool SzDirSink::openNextFile()
         }
         const UInt64 size = SzArEx_GetFileSize(db_, index);
         if (size == 0) {
-            closeFile();
+            closeFile(true);
+            if (errorCode_ != 0) {
+                return false;
+            }
             itemIndex_++;
             continue;
         }
@@ -316,10 +340,15 @@ size_t SzDirSink::write(const Byte* data, size_t size)
         }
         if (bytesLeft_ == 0) {
             itemIndex_++;
-            closeFile();
-            if (expectedCrc_ != 0 && CRC_GET_DIGEST(crc_) != expectedCrc_) {
+            // A file that fails its check never replaces the one there.
+            const bool whole = expectedCrc_ == 0 || CRC_GET_DIGEST(crc_) == expectedCrc_;
+            closeFile(whole);
+            if (!whole) {
                 common::log("SzDirSink::write", __LINE__, L"CRC mismatch in %s", itemName_);
                 fail(kSzErrorCrc);
+                break;
+            }
+            if (errorCode_ != 0) {
                 break;
             }
             if (itemIndex_ >= db_->NumFiles) {

@@ -16,10 +16,10 @@
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_item_path.h"
 
-// Owns the output file being written.
+// Owns the output file being written (under the name SzPartPath gives).
 class SzOutFile {
 public:
-    // Creates or replaces the file; false with the error in GetLastError().
+    // Creates or empties the file; false with the error in GetLastError().
     bool create(const std::wstring& path);
     // Takes a file opened elsewhere.
     void adopt(HANDLE file) { handle_.reset(file); }
@@ -36,7 +36,9 @@ private:
 };
 
 // Writes on the thread that calls it; with openers, that many threads open
-// the files ahead of it and one closes them behind it.
+// the files ahead of it and one closes them behind it. Each file is written
+// under the name SzPartPath gives, and a part put in place once whole
+// (sz_file_opener.h).
 class SzDirSink : public SzOutSink {
 public:
     SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers);
@@ -61,9 +63,13 @@ public:
 private:
     bool openNextFile();
     bool openFile(UInt32 index, const std::wstring& path);
-    bool createFile(const std::wstring& path);
+    // Makes the part of the file at path (item index) to write.
+    bool createFile(const std::wstring& path, UInt32 index);
     bool takeFolder(UInt32 index, const std::wstring& path);
-    void closeFile();
+    // Closes the open file; puts it in place when whole, else removes its
+    // part. Without openers here, a failure to put it in place fails the
+    // extraction.
+    void closeFile(bool whole);
     bool itemPath(UInt32 index, std::wstring& path);
     // The item's path below the target folder, without a word in the log.
     bool safePath(UInt32 index, std::vector<UInt16>& name, std::wstring& path) const;
@@ -81,6 +87,8 @@ private:
     UInt64 bytesWritten_ = 0;
     UInt64 bytesLeft_ = 0;
     SzOutFile file_;
+    std::wstring filePath_;  // the open file's real name
+    UInt32 fileIndex_ = 0;   // and its item
     UInt32 crc_ = 0;
     UInt32 expectedCrc_ = 0;
     SzExtractCallback* callback_;

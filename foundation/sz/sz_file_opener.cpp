@@ -3,6 +3,46 @@
 #include "foundation/log.h"
 #include "foundation/sz/sz_fault.h"
 
+std::wstring SzPartPath(const std::wstring& path, size_t index)
+{
+    const size_t dot = path.rfind(L'.');
+    const bool program = dot != std::wstring::npos &&
+                         (_wcsicmp(path.c_str() + dot, L".exe") == 0 || _wcsicmp(path.c_str() + dot, L".dll") == 0);
+    return program ? path + L".zul~" + std::to_wstring(index) : path;
+}
+
+bool SzReplaceable(const std::wstring& path)
+{
+    HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    CloseHandle(probe);
+    return true;
+}
+
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path)
+{
+    const DWORD kInUseWaitMs = 2000;
+    const DWORD kStepMs = 50;
+    for (DWORD waited = 0;; waited += kStepMs) {
+        if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            return true;
+        }
+        const DWORD err = GetLastError();
+        // A file held open without sharing its deletion, or a program that
+        // runs, refuses to be replaced with one of these.
+        const bool inUse = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
+        if (!inUse || waited >= kInUseWaitMs) {
+            common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
+            DeleteFileW(part.c_str());
+            return false;
+        }
+        Sleep(kStepMs);
+    }
+}
+
 bool SzFileOpener::startThread(std::thread& thread, void (SzFileOpener::*work)())
 {
     try {
@@ -24,7 +64,7 @@ void SzFileOpener::runGuarded(void (SzFileOpener::*work)())
         (this->*work)();
     } catch (...) {
         SzNoteException("SzFileOpener", __LINE__);
-        failed_ = true;
+        broken_ = true;
         room_.wake();
         opened_.wake();
         ready_.wake();
@@ -36,7 +76,7 @@ bool SzFileOpener::start(const std::vector<Item>& items, unsigned threads)
     items_ = &items;
     count_ = items.size();
     slots_.reset(new Slot[count_]);
-    toClose_.reset(new HANDLE[count_]);
+    toClose_.reset(new Closing[count_]);
     if (!startThread(closer_, &SzFileOpener::closeBehind) || !startThread(readier_, &SzFileOpener::readyAhead)) {
         end();
         return false;
@@ -62,8 +102,8 @@ void SzFileOpener::openAhead()
         if (index >= count_) {
             return;
         }
-        room_.wait([this, index] { return ending_ || failed_ || index < taken_ + kAhead; });
-        if (ending_ || failed_) {
+        room_.wait([this, index] { return ending_ || broken_ || index < taken_ + kAhead; });
+        if (ending_ || broken_) {
             return;
         }
         SzPassFaultPoint(SzFaultPoint::kOpenerThread);
@@ -72,9 +112,19 @@ void SzFileOpener::openAhead()
         if (item.kind == kFolder) {
             folders_.make(item.path, false);
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
-            slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-            slot.created = slot.file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
+            const std::wstring part = SzPartPath(item.path, index);
+            if (part == item.path) {
+                slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                slot.created = slot.file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
+            } else if (SzReplaceable(item.path)) {
+                // A part left by an extraction that was cut off is ours to
+                // empty. A file there that cannot be replaced gets no part:
+                // the writer then fails at it.
+                slot.file.reset(CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                slot.created = slot.file.valid();
+            }
         }
         slot.stage = kOpened;
         opened_.wake();
@@ -85,8 +135,8 @@ void SzFileOpener::readyAhead()
 {
     for (size_t index = 0; index < count_; index++) {
         Slot& slot = slots_[index];
-        opened_.wait([this, &slot] { return ending_ || failed_ || slot.stage == kOpened; });
-        if (ending_ || failed_) {
+        opened_.wait([this, &slot] { return ending_ || broken_ || slot.stage == kOpened; });
+        if (ending_ || broken_) {
             return;
         }
         // The size tells whether the writer must empty the file; asking it
@@ -106,8 +156,8 @@ SzFileOpener::Opened SzFileOpener::take(size_t index)
     taken_ = index;
     room_.wake();
     Slot& slot = slots_[index];
-    ready_.wait([this, &slot] { return failed_ || slot.stage == kReady; });
-    if (failed_) {
+    ready_.wait([this, &slot] { return broken_ || slot.stage == kReady; });
+    if (broken_) {
         // Left in its slot for end() to undo.
         return {INVALID_HANDLE_VALUE, false};
     }
@@ -117,20 +167,26 @@ SzFileOpener::Opened SzFileOpener::take(size_t index)
     return opened;
 }
 
-void SzFileOpener::close(HANDLE file)
+void SzFileOpener::close(HANDLE file, const std::wstring& path, size_t index, bool keep)
 {
     const size_t given = givenBack_;
     if (given >= count_) {
+        // Never for one close per file item; the file then stays a part.
+        common::log("SzFileOpener::close", __LINE__, L"more files closed than items: %s not put in place", path.c_str());
         CloseHandle(file);
+        if (!failed_) {
+            failedIndex_ = index;
+            failed_ = true;
+        }
         return;
     }
-    toClose_[given] = file;
+    toClose_[given] = Closing{file, path, index, keep};
     givenBack_ = given + 1;
     givenBackPoint_.wake();
 }
 
-// Once the extraction ends, the handles given back before it are closed
-// and the thread returns.
+// Once the extraction ends, the files given back before it are closed and
+// put in place, and the thread returns.
 void SzFileOpener::closeBehind()
 {
     for (size_t closed = 0;; closed++) {
@@ -138,12 +194,27 @@ void SzFileOpener::closeBehind()
         if (closed >= givenBack_) {
             return;
         }
-        CloseHandle(toClose_[closed]);
+        Closing& closing = toClose_[closed];
+        CloseHandle(closing.file);
+        const std::wstring part = SzPartPath(closing.path, closing.index);
+        if (part == closing.path) {
+            // Written under its own name.
+        } else if (!closing.keep) {
+            if (!DeleteFileW(part.c_str())) {
+                DWORD err = GetLastError();
+                common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
+                            err);
+            }
+        } else if (!SzPutInPlace(part, closing.path) && !failed_) {
+            failedIndex_ = closing.index;
+            failed_ = true;
+        }
+        closing.path = std::wstring();
     }
 }
 
-// A file this extraction made goes again once closed; one that was there
-// is closed untouched, as the writer never wrote it.
+// A file the writer never took goes once closed when this extraction made
+// it (a part always); one that was there is closed untouched.
 void SzFileOpener::undoAhead()
 {
     unsigned removed = 0;
@@ -156,12 +227,12 @@ void SzFileOpener::undoAhead()
         if (!slot.created) {
             continue;
         }
-        if (DeleteFileW((*items_)[i].path.c_str())) {
+        const std::wstring part = SzPartPath((*items_)[i].path, i);
+        if (DeleteFileW(part.c_str())) {
             removed++;
         } else {
             DWORD err = GetLastError();
-            common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d", (*items_)[i].path.c_str(),
-                        err);
+            common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d", part.c_str(), err);
         }
     }
     if (removed != 0) {

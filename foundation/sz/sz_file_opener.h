@@ -11,10 +11,17 @@
 // takes quickly and eight threads take slowly, each in turn. One thread
 // closes the files the writer is done with.
 //
-// Files are opened without truncating what is there: the writer empties a
-// file with bytes in it when it takes it. When the extraction ends, every
-// file opened ahead that the writer never took is closed, and removed when
-// this extraction made it.
+// Programs and libraries (.exe, .dll) are written under a part name of
+// their own in the same folder (SzPartPath) and put in place under their
+// real name only once written whole and closed (SzPutInPlace, on the
+// closing thread): a process ended in the middle of an extraction leaves no
+// empty or cut program, and a program being replaced keeps its old bytes
+// until the new ones are complete. Other files are written under their own
+// name (renaming each costs too much under Wine): they are opened without
+// truncating what is there, and the writer empties a file with bytes in it
+// when it takes it. When the extraction ends, every file opened ahead that
+// the writer never took is closed, and its part, or the file when this
+// extraction made it, removed.
 #pragma once
 
 #include <windows.h>
@@ -29,15 +36,27 @@
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_sync.h"
 
+// The name item index of an extraction is written under until it is whole:
+// for a program or a library "<path>.zul~<index>" beside it (the index keeps
+// two items of one path apart), else path itself.
+std::wstring SzPartPath(const std::wstring& path, size_t index);
+// Renames a written and closed part to path, replacing a file there.
+// A file in use (a program that is ending, a scanner) is waited for a
+// while. On failure the part is removed, a file at path stays as it was,
+// and the error is logged; false.
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path);
+
+// True when nothing is at path, or a file there may be written and so
+// replaced (it is not read-only, held without write sharing or a running
+// program); else false with the error in GetLastError(). Asked before a
+// part is made, so that such a file fails the extraction at its own item.
+bool SzReplaceable(const std::wstring& path);
+
 class SzFileOpener {
 public:
     // How many items the openers may run ahead of the writer.
     static constexpr size_t kAhead = 4096;
 
-    struct Opened {
-        HANDLE file;   // INVALID_HANDLE_VALUE when the open failed
-        bool hasData;  // a file was there with bytes in it
-    };
 
     explicit SzFileOpener(SzFolderMaker& folders) : folders_(folders) {}
     ~SzFileOpener() { end(); }
@@ -57,19 +76,30 @@ public:
     // itself.
     bool start(const std::vector<Item>& items, unsigned threads);
     bool started() const { return !openers_.empty(); }
-    // Writer: waits for item index's folder or file (whose handle the
-    // caller then owns). Items are taken in order; taking one lets the
-    // openers go on. A folder comes with no handle, and so does any item
-    // once failed() is true.
+    struct Opened {
+        HANDLE file;   // INVALID_HANDLE_VALUE when the open failed
+        bool hasData;  // a file was there with bytes in it
+    };
+    // Writer: waits for item index's folder or file, and returns the
+    // handle of the file (SzPartPath), which the caller then owns. Items
+    // are taken in order; taking one lets the openers go on. A folder comes
+    // with no handle, and so does any item once broken() is true.
     Opened take(size_t index);
     // True once an exception ended an opening thread: the extraction
     // cannot go on as planned and fails (out of memory).
-    bool failed() const { return failed_; }
-    // Writer: closes the file on the closing thread.
-    void close(HANDLE file);
+    bool broken() const { return broken_; }
+    // Writer: closes the part of item index (whose real name is path) on
+    // the closing thread, then puts it in place when keep is true (the file
+    // is whole) or removes it.
+    void close(HANDLE file, const std::wstring& path, size_t index, bool keep);
     // Stops opening, undoes what was opened ahead and never taken, and
-    // returns once every handle given out or opened here is closed.
+    // returns once every handle given out or opened here is closed and
+    // every whole file is in place.
     void end();
+    // A whole file could not be put in place (logged); read after end().
+    bool failed() const { return failed_; }
+    // The item of the first such file.
+    size_t failedIndex() const { return failedIndex_; }
 
 private:
     // An item goes from kWaiting to kOpened (by an opener) to kReady (by
@@ -103,14 +133,22 @@ private:
     std::atomic<size_t> next_{0};   // the next item an opener takes
     std::atomic<size_t> taken_{0};  // items the writer is done with
     std::atomic<bool> ending_{false};
-    std::atomic<bool> failed_{false};
     SzWaitPoint room_;    // openers: the writer took items
     SzWaitPoint opened_;  // readier: an item was opened
     SzWaitPoint ready_;   // writer: an item was readied
 
-    // Handles the writer gave back, closed in order; one per file item at
+    // Files the writer gave back, closed in order; one per file item at
     // most.
-    std::unique_ptr<HANDLE[]> toClose_;
+    struct Closing {
+        HANDLE file;
+        std::wstring path;
+        size_t index;
+        bool keep;
+    };
+    std::unique_ptr<Closing[]> toClose_;
     std::atomic<size_t> givenBack_{0};
     SzWaitPoint givenBackPoint_;  // closer: the writer gave a handle back
+    std::atomic<bool> failed_{false};
+    std::atomic<size_t> failedIndex_{0};
+    std::atomic<bool> broken_{false};
 };

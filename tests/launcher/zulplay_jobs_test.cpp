@@ -62,6 +62,24 @@ std::wstring storedGameFolder()
 
 size_t fileSize(const std::wstring& path) { return testutil::readFile(path).size(); }
 
+// The programs and libraries directly in the folder that hold no byte.
+std::wstring emptyPrograms(const std::wstring& folder)
+{
+    std::wstring empty;
+    for (const wchar_t* pattern : {L"*.exe", L"*.dll"}) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0)
+                empty += std::wstring(found.cFileName) + L" ";
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return empty;
+}
+
 bool folderIsEmpty(const std::wstring& folder)
 {
     WIN32_FIND_DATAW found;
@@ -107,8 +125,8 @@ public:
         testutil::writeFile(temp_.file(L"choice.txt"), testutil::narrow(folder));
     }
 
-private:
-    // Stand-ins left waiting below the folder (a repair tool that hangs) go with it.
+    // Ends every process started from below the folder, the launcher and
+    // stand-ins left waiting (a repair tool that hangs) alike.
     void endStandIns() const
     {
         HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -130,6 +148,7 @@ private:
         CloseHandle(snapshot);
     }
 
+private:
     testutil::TempDir temp_;
 };
 
@@ -368,4 +387,74 @@ TEST_F(ZulplayJobs, EmulatorPackageFromEachSource)
     EXPECT_EQ(descriptions, server.count("/f/zul/kxzulx"));
     EXPECT_EQ(1, server.count("/f/pkg/player_nodata.7z"));
     close(window, again);
+}
+
+// The launcher ended during the first unpack, during an update's unpack and
+// between an unpack and its repair: each time the next start offers the
+// update, unpacks the kept package again without downloading it, repairs,
+// and only then offers "Play".
+TEST_F(ZulplayJobs, UnfinishedUnpackIsFinishedAtTheNextStart)
+{
+    LauncherFolder folder;
+    putDescription("/f/pkg/player.7z", "8.0");
+    const std::wstring repairRecord = folder.game() + L"zulrepairer.cmdline.txt";
+    // Starts the launcher after a cut-off: the update, the kept package, the repair, "Play".
+    auto finish = [&](const std::string& packagePath) {
+        SCOPED_TRACE(packagePath);
+        const int downloads = server.count(packagePath);
+        DeleteFileW(repairRecord.c_str());
+        EXPECT_TRUE(testutil::fileExists(folder.game() + L"playerunpack"));
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        ASSERT_EQ(L"Update", waitForStart(window, L"Update", 30000).text);
+        click(window, L"startBtn");
+        EXPECT_EQ(L"Play", waitForStart(window, L"Play").text);
+        // The log holds this start alone.
+        EXPECT_TRUE(folder.waitForLog(L"unpacked again from the kept package", 5000));
+        EXPECT_EQ(downloads, server.count(packagePath));
+        EXPECT_TRUE(testutil::fileExists(repairRecord));
+        EXPECT_GT(fileSize(folder.game() + L"zulclient.exe"), 0u);
+        close(window, launcher);
+    };
+    // Ends the launcher while it writes the disk image, the largest item.
+    auto cutOffDuringUnpack = [&] {
+        testutil::ScopedEnvironmentVariable endAt(L"ZUL_TEST_END_UNPACK_AT", L"vm/disk.img");
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        DWORD exitCode = 0;
+        ASSERT_TRUE(launcher.waitForExit(kJobMs, &exitCode));
+        EXPECT_EQ(9u, exitCode);
+        EXPECT_EQ(L"", emptyPrograms(folder.game()));
+    };
+
+    // The first unpack.
+    cutOffDuringUnpack();
+    EXPECT_EQ(1, server.count("/f/pkg/player.7z"));
+    finish("/f/pkg/player.7z");
+
+    // An update's unpack (the emulator found older than the remote minimum).
+    testutil::writeFile(folder.game() + L"playerversion", "900");
+    cutOffDuringUnpack();
+    EXPECT_EQ(1, server.count("/f/pkg/player_nodata.7z"));
+    finish("/f/pkg/player_nodata.7z");
+
+    // After the unpack, while the repair tool runs.
+    testutil::writeFile(folder.game() + L"playerversion", "900");
+    testutil::writeFile(folder.game() + L"zulrepairer.wait.txt", "120000");
+    DeleteFileW(repairRecord.c_str());
+    {
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        ASSERT_TRUE(testutil::pumpUntil([&] { return testutil::fileExists(repairRecord); }, kJobMs));
+        folder.endStandIns();
+        ASSERT_TRUE(launcher.waitForExit(10000));
+    }
+    EXPECT_EQ(2, server.count("/f/pkg/player_nodata.7z"));
+    DeleteFileW((folder.game() + L"zulrepairer.wait.txt").c_str());
+    finish("/f/pkg/player_nodata.7z");
 }

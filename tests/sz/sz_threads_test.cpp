@@ -227,3 +227,41 @@ TEST(SzThreads, AnExceptionOnAnyThreadEndsTheExtractionAsOutOfMemory)
     EXPECT_EQ(kSzOk, SzExtractToDir(archive.data(), size, target.path(), nullptr, kEightThreads));
     EXPECT_EQ("", sztest::diffTrees(sztest::readTree(sztest::fixture(L"src_mt")), sztest::readTree(target.path())));
 }
+
+namespace {
+
+// Over an earlier version of every file, a stop leaves each library as it
+// was or whole, never cut or emptied, and nothing else: no part of a file
+// is left under another name.
+TEST(SzThreads, StopOverOlderFilesLeavesEachLibraryOldOrWhole)
+{
+    const std::string archive = sztest::readFixture(L"mt.7z");
+    const sztest::Tree source = sztest::readTree(sztest::fixture(L"src_mt"));
+    for (const SzThreading& threading : {kOneThread, kEightThreads}) {
+        SCOPED_TRACE(threading.threads);
+        testutil::TempDir target;
+        for (const auto& entry : source) {
+            if (entry.second == "<dir>") {
+                ASSERT_TRUE(CreateDirectoryW(target.file(entry.first).c_str(), nullptr));
+            } else {
+                ASSERT_TRUE(testutil::writeFile(target.file(entry.first), "old"));
+            }
+        }
+        StopHalfway callback(target.path());
+        EXPECT_EQ(kSzErrorCancelled, SzExtractToDir(archive.data(), static_cast<uint32_t>(archive.size()),
+                                                    target.path(), &callback, threading));
+        size_t libraries = 0;
+        for (const auto& entry : sztest::readTree(target.path())) {
+            SCOPED_TRACE(testutil::narrow(entry.first));
+            const auto original = source.find(entry.first);
+            ASSERT_TRUE(original != source.end()) << "not in the archive";
+            if (entry.first.size() > 4 && entry.first.compare(entry.first.size() - 4, 4, L".dll") == 0) {
+                libraries++;
+                EXPECT_TRUE(entry.second == original->second || entry.second == "old");
+            }
+        }
+        EXPECT_EQ(2u, libraries);
+    }
+}
+
+}  // namespace

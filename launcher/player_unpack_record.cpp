@@ -1,0 +1,68 @@
+#include "launcher/player_unpack_record.h"
+
+#include <memory>
+
+#include "foundation/log.h"
+#include "foundation/scoped_handle.h"
+#include "foundation/ufile.h"
+#include "foundation/ustring.h"
+#include "launcher/launcher_rules.h"
+#include "launcher/services/file_ex.h"
+
+namespace {
+// A version text is at most 32 characters; anything longer is not ours.
+const DWORD kRecordMaxBytes = 64;
+}  // namespace
+
+KXPlayerUnpackRecord::KXPlayerUnpackRecord(const std::wstring& gameDir)
+    : path_(utility::ufile::joinPath(gameDir, L"playerunpack"))
+{
+}
+
+bool KXPlayerUnpackRecord::exists() const { return utility::ufile::exists(path_); }
+
+bool KXPlayerUnpackRecord::read(std::wstring& version) const
+{
+    version.clear();
+    if (!exists())
+        return false;
+    DWORD size = 0;
+    std::unique_ptr<BYTE[]> bytes = utility::ufile::readWholeFile(path_, size, kRecordMaxBytes);
+    if (bytes) {
+        const std::wstring text =
+            utility::ustring::fromUtf8(std::string(reinterpret_cast<const char*>(bytes.get()), size));
+        if (rules::isSafeVersionText(text))
+            version = text;
+    }
+    if (version.empty())
+        common::log("KXPlayerUnpackRecord::read", __LINE__, L"%s names no package version", path_.c_str());
+    return true;
+}
+
+bool KXPlayerUnpackRecord::write(const std::wstring& version) const
+{
+    utility::ufile::makeDir(utility::ufile::getParentDir(path_));
+    const std::wstring temp = path_ + L".tmp";
+    const std::string text = utility::ustring::toUtf8(version);
+    {
+        utility::ScopedHandle file(
+            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (!file.valid() ||
+            !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+            written != text.size() || !FlushFileBuffers(file.get())) {
+            common::log("KXPlayerUnpackRecord::write", __LINE__, L"write %s failed lastError = %d", temp.c_str(),
+                        GetLastError());
+            file.reset();
+            utility::ufile::deleteIfPresent(temp);
+            return false;
+        }
+    }
+    if (!utility::ufile::moveFile(temp, path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        utility::ufile::deleteIfPresent(temp);
+        return false;
+    }
+    return true;
+}
+
+bool KXPlayerUnpackRecord::clear() const { return utility::ufile::deleteIfPresent(path_); }

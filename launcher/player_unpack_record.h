@@ -1,0 +1,30 @@
+// KXPlayerUnpackRecord: the record, in a game folder, of an emulator package
+// unpack that has not finished. The launcher writes it before the unpack
+// and clears it only once the unpack, the repair tool and the driver set-up
+// have run. A launcher that finds it knows the emulator in that folder is
+// unfinished, whatever "playerversion" says, and unpacks the package named
+// by the record again.
+//
+// The file is <game folder>playerunpack and holds the package's version text
+// (rules::playerPackagePath); it is written whole or not at all.
+#pragma once
+
+#include <string>
+
+class KXPlayerUnpackRecord {
+public:
+    explicit KXPlayerUnpackRecord(const std::wstring& gameDir);
+
+    bool exists() const;
+    // True when the record is there. version is its text when that is a
+    // plain version text (rules::isSafeVersionText), else empty.
+    bool read(std::wstring& version) const;
+    // Written under a temporary name, flushed, then renamed into place (the
+    // game folder is made when missing); false logged.
+    bool write(const std::wstring& version) const;
+    // True when no record is left; a failure is logged.
+    bool clear() const;
+
+private:
+    std::wstring path_;
+};
