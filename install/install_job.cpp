@@ -187,12 +187,14 @@ void KXSpaceModel::_threadInstallPlayerNew()
         break;
     }
 
+    if (errorCode_ == kInstallOk)
+        hasRoomForPayload(payload.data, payload.size);
     if (errorCode_ == kInstallOk) {
         killProgressIfExist();
         prepareInstallFolder();
 
         SzResultCode result = SzExtractToDir(payload.data, payload.size, installFolder_, this);
-        for (int retries = 0; result != kSzOk && retries < kMaxExtractRetries; ++retries) {
+        for (int retries = 0; result != kSzOk && result != kSzErrorDiskFull && retries < kMaxExtractRetries; ++retries) {
             retrying_ = 1;
             common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"try  zip");
             result = SzExtractToDir(payload.data, payload.size, installFolder_, this);
@@ -206,13 +208,15 @@ void KXSpaceModel::_threadInstallPlayerNew()
             utility::ScopedComInit com;
             createShortcuts(installFolder_, product::kName, product::kLinkName, product::kUninstallLinkName);
             postProgress(90, std::wstring());
+        } else if (result == kSzErrorDiskFull) {
+            failForFullDisk();
         } else {
             common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"extract files error %d", result);
             fail(kInstallExtractFailed, L"install_failed_unpack");
         }
     }
 
-    if (errorCode_ >= kInstallResourceNotFound && errorCode_ <= kInstallExtractFailed)
+    if (errorCode_ != kInstallOk)
         postProgress(-1, errorKey_);
     else
         postProgress(100, std::wstring());
