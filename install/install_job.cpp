@@ -194,7 +194,8 @@ void KXSpaceModel::_threadInstallPlayerNew()
         prepareInstallFolder();
 
         SzResultCode result = SzExtractToDir(payload.data, payload.size, installFolder_, this);
-        for (int retries = 0; result != kSzOk && result != kSzErrorDiskFull && retries < kMaxExtractRetries; ++retries) {
+        for (int retries = 0; result != kSzOk && result != kSzErrorDiskFull && retries < kMaxExtractRetries;
+             ++retries) {
             retrying_ = 1;
             common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"try  zip");
             result = SzExtractToDir(payload.data, payload.size, installFolder_, this);

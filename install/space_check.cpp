@@ -58,8 +58,7 @@ std::wstring nearestExistingFolder(const std::wstring& folder)
     return path.size() == 2 && isFolder(root) ? root : std::wstring();
 }
 
-bool freeSpace(DriveInfoSource& drives, const std::wstring& folder, std::wstring& drive,
-               unsigned long long& freeBytes)
+bool freeSpace(DriveInfoSource& drives, const std::wstring& folder, std::wstring& drive, unsigned long long& freeBytes)
 {
     drive = folder.size() >= 2 && folder[1] == L':' ? folder.substr(0, 2) : folder;
     freeBytes = 0;

@@ -28,8 +28,7 @@ std::wstring nearestExistingFolder(const std::wstring& folder);
 // The drive of a folder ("D:") and the bytes free on it for this user, asked
 // of the folder's nearest existing folder. False (logged) when the drive
 // cannot tell.
-bool freeSpace(DriveInfoSource& drives, const std::wstring& folder, std::wstring& drive,
-               unsigned long long& freeBytes);
+bool freeSpace(DriveInfoSource& drives, const std::wstring& folder, std::wstring& drive, unsigned long long& freeBytes);
 
 // True when the folder's drive has room for needed bytes, or cannot tell its
 // free space (the unpack finds out then). Else shortage says what lacks and

@@ -372,8 +372,9 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
         LauncherFolder folder;
         const std::wstring game = drive + L"Games\\";
         ASSERT_TRUE(CreateDirectoryW(game.c_str(), nullptr));
-        ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, product::kRegistryKey, L"pathDir", REG_SZ,
-                                                 game.c_str(), static_cast<DWORD>((game.size() + 1) * sizeof(wchar_t))));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueW(HKEY_CURRENT_USER, product::kRegistryKey, L"pathDir", REG_SZ, game.c_str(),
+                                  static_cast<DWORD>((game.size() + 1) * sizeof(wchar_t))));
         testutil::DriveFiller filler(drive, 32 * 1024);
         ASSERT_TRUE(filler.filled());
         putDescription("/f/pkg/player.7z", "5.0");
