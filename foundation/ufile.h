@@ -36,6 +36,9 @@ std::wstring withSeparator(const std::wstring& folder);
 // folder and name with one separator between them, whether or not folder
 // ends with one (withSeparator(folder) + name); an empty folder gives name.
 std::wstring joinPath(const std::wstring& folder, const std::wstring& name);
+// Whether a failed create or write failed for lack of space on its volume
+// (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL): then no retry can help.
+inline bool isDiskFullError(DWORD error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
 }  // namespace ufile
 }  // namespace utility

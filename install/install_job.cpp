@@ -153,6 +153,8 @@ void KXSpaceModel::_threadInstallPlayerNew()
         break;
     }
 
+    if (errorCode_ == kInstallOk)
+        hasRoomForPayload(payload.data, payload.size);
     if (errorCode_ == kInstallOk) {
         killProgressIfExist();
         prepareInstallFolder();
@@ -173,6 +175,8 @@ void KXSpaceModel::_threadInstallPlayerNew()
                         L"an interrupted update of %s is not carried on (lock %d, recovery %d)", installFolder_.c_str(),
                         lock.acquired() ? 1 : 0, static_cast<int>(recovery));
             fail(kInstallExtractFailed, L"install_failed_unpack");
+        } else if (result == kSzErrorDiskFull) {
+            failForFullDisk();
         } else if (result != kSzOk) {
             common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"extract files error %d", result);
             fail(kInstallExtractFailed, L"install_failed_unpack");
@@ -190,7 +194,7 @@ void KXSpaceModel::_threadInstallPlayerNew()
         }
     }
 
-    if (errorCode_ >= kInstallResourceNotFound && errorCode_ <= kInstallExtractFailed)
+    if (errorCode_ != kInstallOk)
         postProgress(-1, errorKey_);
     else
         postProgress(100, std::wstring());
@@ -210,6 +214,9 @@ SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
         result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this);
         if (result == kSzOk)
             return result;
+        // A full disk stays full: no second attempt.
+        if (result == kSzErrorDiskFull)
+            break;
     }
     transaction.discardStage();
     return result;

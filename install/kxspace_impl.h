@@ -17,7 +17,7 @@ enum InstallerExitCode {
     kExitNoCom = -1,         // COM could not be initialised, or no window could be made
     kExitOtherInstance = 0,  // another installer is running
     kExitDone = 1,           // a normal run
-    // A failed install job returns its error code (10001-10004).
+    // A failed install job returns its error code (10001-10005; 10005: too little space on the drive).
 };
 
 class KXSpaceImpl {

@@ -149,8 +149,11 @@ void KXSpaceMainFrame::showFailure(const std::wstring& key)
     if (status == nullptr)
         return;
     const wchar_t* text = SkinUI::CUiManager::GetLanguageText(key.c_str());
+    std::wstring shownText = text != nullptr ? text : key;
+    if (key == spacecheck::kNoSpaceKey)
+        shownText = spacecheck::describe(shownText, model_.spaceShortage());
     status->SetTextColor(kFailureTextColor);
-    status->SetText(text != nullptr ? text : key.c_str());
+    status->SetText(shownText.c_str());
 }
 
 bool KXSpaceMainFrame::applyPath(const std::wstring& path)
@@ -182,7 +185,22 @@ bool KXSpaceMainFrame::applyPath(const std::wstring& path)
 
 bool KXSpaceMainFrame::checkFreeSpace(const std::wstring& path)
 {
-    return drivechoice::checkFreeSpace(model_.driveInfo(), path);
+    shortage_ = spacecheck::Shortage();
+    if (!drivechoice::checkFreeSpace(model_.driveInfo(), path))
+        return false;
+    if (!payloadRead_) {
+        payloadRead_ = true;
+        payloadBytes_ = spacecheck::ownPayloadSize();
+    }
+    return spacecheck::hasRoom(model_.driveInfo(), path, payloadBytes_, shortage_);
+}
+
+std::wstring KXSpaceMainFrame::refusalText()
+{
+    if (shortage_.drive.empty())
+        return languageText("install_error1");
+    const wchar_t* text = SkinUI::CUiManager::GetLanguageText(spacecheck::kNoSpaceKey);
+    return spacecheck::describe(text != nullptr ? text : spacecheck::kNoSpaceKey, shortage_);
 }
 
 void KXSpaceMainFrame::startLauncherAndClose()
@@ -194,7 +212,7 @@ void KXSpaceMainFrame::startLauncherAndClose()
 void KXSpaceMainFrame::onInstallNow(SkinUI::UiNotify& /*msg*/)
 {
     if (!applyPath(pathEditText())) {
-        ::MessageBoxW(m_hWnd, L"It is not right path!", L"Noice", MB_OK);
+        showNoticeBox(m_hWnd, languageText("prompt"), refusalText());
         return;
     }
     startInstall();
@@ -286,7 +304,7 @@ void KXSpaceMainFrame::onStartClicked(SkinUI::UiNotify& /*msg*/)
         startInstall();
         return;
     }
-    showNoticeBox(m_hWnd, languageText("prompt"), languageText("install_error1"));
+    showNoticeBox(m_hWnd, languageText("prompt"), refusalText());
 }
 
 void KXSpaceMainFrame::onPathEditKillFocus(SkinUI::UiNotify& /*msg*/) { applyPath(pathEditText()); }

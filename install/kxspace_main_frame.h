@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "install/space_check.h"
 #include "skinui/core/window_impl_base.h"
 
 class KXSpaceModel;
@@ -66,9 +67,17 @@ private:
     std::wstring pathEditText();
     bool isProtocolAccepted();
     SkinUI::CControlUI* control(const wchar_t* name);
+    // Why the field's folder was refused: the no-space text when its drive is
+    // too small, else the invalid-path one.
+    std::wstring refusalText();
 
     KXSpaceModel& model_;
     bool pathPanelOpen_ = false;
     bool installed_ = false;
     bool installing_ = false;
+    // The payload's unpacked size, read once; and what the folder's drive
+    // lacked when it was last refused for it (no drive when it was not).
+    unsigned long long payloadBytes_ = 0;
+    bool payloadRead_ = false;
+    spacecheck::Shortage shortage_;
 };

@@ -15,6 +15,7 @@
 #include "foundation/ui_task_dispatcher.h"
 #include "foundation/worker_thread.h"
 #include "install/drive_info.h"
+#include "install/space_check.h"
 
 namespace installtx {
 class InstallTransaction;
@@ -27,6 +28,7 @@ enum InstallError {
     kInstallResourceNotLoaded = 10002,
     kInstallResourceNotLocked = 10003,
     kInstallExtractFailed = 10004,
+    kInstallNoSpace = 10005,  // the drive has too little space for the payload
 };
 
 // Terminates every process whose executable name equals name (any case).
@@ -101,6 +103,8 @@ public:
     RegionProfile& regionProfile() { return regionProfile_; }
     int errorCode() const { return errorCode_; }
     const std::wstring& errorKey() const { return errorKey_; }
+    // What lacked on the drive when the job failed with kInstallNoSpace.
+    const spacecheck::Shortage& spaceShortage() const { return shortage_; }
 
     // Install folder choice.
     void calcInstallPath();
@@ -138,6 +142,12 @@ public:
     // A program item that could not be moved into place: stops every
     // process of its image name (taskkill /F /IM), so that a retry can move it.
     void stopProgramHolding(const std::wstring& itemName);
+    // Before anything is written: whether the install folder's drive has room
+    // for the payload; fails the job with kInstallNoSpace when not.
+    bool hasRoomForPayload(const void* data, DWORD size);
+    // After the disk filled up during the unpack: removes what this run made
+    // and fails the job with kInstallNoSpace.
+    void failForFullDisk();
     void pathToReg();
     void autorun();
     void registerWindowDefinder();
@@ -166,6 +176,9 @@ private:
     std::wstring from_;
     int errorCode_ = kInstallOk;
     std::wstring errorKey_;
+    spacecheck::Shortage shortage_;
+    unsigned long long payloadBytes_ = 0;
+    std::wstring keptFolder_;  // the nearest folder of the install folder that was there before
     BYTE showWindow_ = 1;
     BYTE kxspace_ = 1;  // cleared by the file-name token "pkxspace"; nothing reads it
     BYTE retrying_ = 0;

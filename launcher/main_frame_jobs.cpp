@@ -133,6 +133,20 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
     const SzResultCode unpacked = SzExtractFileToDir(package, game, this);
     if (stopRequested())
         return;
+    if (unpacked == kSzErrorDiskFull) {
+        // The package is whole: it stays for the next click, once there is room.
+        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__,
+                    L"unpack %s failed, no space in %s, package kept", package.c_str(), game.c_str());
+        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_no_space"); });
+        return;
+    }
+    if (unpacked == kSzErrorDiskFull) {
+        // The package is whole: it stays for the next click, once there is room.
+        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__,
+                    L"unpack %s failed, no space in %s, package kept", package.c_str(), game.c_str());
+        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_no_space"); });
+        return;
+    }
     if (unpacked != kSzOk) {
         // A damaged package would be found and unpacked again at every
         // start: it goes, the emulator stays marked as needed.
@@ -184,9 +198,12 @@ bool KXZulMainFrame::fetchPlayerPackage(bool noData, std::wstring& version)
     const utility::DownloadResult result = downloadPackage(address, package, true);
     if (result == utility::DownloadResult::kStopped)
         return false;
-    if (result == utility::DownloadResult::kFailed || !utility::ufile::exists(package)) {
+    if (result != utility::DownloadResult::kDone || !utility::ufile::exists(package)) {
         common::log("KXZulMainFrame::fetchPlayerPackage", __LINE__, L"no installer file %s", package.c_str());
-        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_download_failed"); });
+        const bool noSpace = result == utility::DownloadResult::kNoSpace;
+        finishJob([noSpace](KXZulMainFrame& frame) {
+            frame.showFailure(noSpace ? L"launcher_download_no_space" : L"launcher_download_failed");
+        });
         return false;
     }
     return true;
@@ -230,9 +247,12 @@ void KXZulMainFrame::_threadDownloadApk(const std::wstring& game)
     if (result == utility::DownloadResult::kStopped)
         return;
     // No package, no hand-over and no version record.
-    if (result == utility::DownloadResult::kFailed || !utility::ufile::exists(apk)) {
+    if (result != utility::DownloadResult::kDone || !utility::ufile::exists(apk)) {
         common::log("KXZulMainFrame::_threadDownloadApk", __LINE__, L"no installer file %s", apk.c_str());
-        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_download_failed"); });
+        const bool noSpace = result == utility::DownloadResult::kNoSpace;
+        finishJob([noSpace](KXZulMainFrame& frame) {
+            frame.showFailure(noSpace ? L"launcher_download_no_space" : L"launcher_download_failed");
+        });
         return;
     }
 

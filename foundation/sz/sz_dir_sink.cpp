@@ -184,6 +184,9 @@ bool SzDirSink::createFile(const std::wstring& path, UInt32 index)
         const bool inUse = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
         if (!inUse || waited >= kInUseWaitMs) {
             common::log("SzDirSink::openNextFile", __LINE__, L"cannot create %s lastError = %d", path.c_str(), err);
+            if (utility::ufile::isDiskFullError(err)) {
+                fail(kSzErrorDiskFull);
+            }
             return false;
         }
         if (callback_ && !callback_->shouldContinue()) {
@@ -326,7 +329,7 @@ size_t SzDirSink::write(const Byte* data, size_t size)
         if (!file_.write(data + taken, chunk)) {
             DWORD err = GetLastError();
             common::log("SzDirSink::write", __LINE__, L"writing %s failed lastError = %d", itemName_, err);
-            fail(kSzErrorWriteFile);
+            fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile);
             break;
         }
         if (expectedCrc_ != 0) {

@@ -55,7 +55,7 @@ public:
     // also removes the files and folders opened ahead of the writer.
     void end();
 
-    // 0, or 1005, 1015, 1016, 1017: the first error wins.
+    // 0, or 1005, 1015, 1016, 1017, 1018: the first error wins.
     SzResultCode errorCode() const { return errorCode_; }
     // The last item handled.
     const wchar_t* itemName() const { return itemName_; }

@@ -349,3 +349,34 @@ SzResultCode SzExtractInMemory(const void* data, uint32_t size, const SzItemCall
     SRes res = SzExtractAll(&input.vt, &sink, false, {1, 0});
     return finishExtraction("SzExtractInMemory", res, sink.errorCode());
 }
+
+SzResultCode SzArchiveUnpackedSize(const void* data, uint32_t size, uint64_t* bytes)
+{
+    if ((!data && size != 0) || !bytes) {
+        common::log("SzArchiveUnpackedSize", __LINE__, L"no archive bytes");
+        return kSzErrorParam;
+    }
+    *bytes = 0;
+    buildCrcTable();
+    SzMemInStream input(data, size);
+    SzArchive archive;
+    archive.lookBuf = static_cast<Byte*>(malloc(kLookBufSize));
+    if (!archive.lookBuf) {
+        return kSzErrorMem;
+    }
+    CLookToRead2 look;
+    LookToRead2_CreateVTable(&look, True);
+    look.realStream = &input.vt;
+    look.buf = archive.lookBuf;
+    look.bufSize = kLookBufSize;
+    LookToRead2_INIT(&look)
+
+        const SRes res = SzArEx_Open(&archive.db, &look.vt, &kSzHeapAlloc, &kSzHeapAlloc);
+    if (res != SZ_OK) {
+        return finishExtraction("SzArchiveUnpackedSize", res, 0);
+    }
+    for (UInt32 i = 0; i < archive.db.NumFiles; i++) {
+        *bytes += SzArEx_GetFileSize(&archive.db, i);
+    }
+    return kSzOk;
+}

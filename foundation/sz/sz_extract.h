@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-// Result of an extraction: 0 for success, else one of 1000..1017.
+// Result of an extraction: 0 for success, else one of 1000..1018.
 typedef int32_t SzResultCode;
 
 enum {
@@ -31,6 +31,7 @@ enum {
     kSzErrorOpenFile = 1015,     // the next output file could not be opened (or its name was refused)
     kSzErrorWriteFile = 1016,    // writing an output file failed
     kSzErrorCancelled = 1017,    // the callback asked to stop
+    kSzErrorDiskFull = 1018,     // creating or writing an output file failed for lack of space (112, 39)
 };
 
 // Implemented by the caller of a folder extraction. Not owned by the layer.
@@ -81,6 +82,11 @@ SzResultCode SzExtractToDir(const void* data, uint32_t size, const std::wstring&
 // Extracts the archive file at archivePath into targetDir. callback may be null.
 SzResultCode SzExtractFileToDir(const std::wstring& archivePath, const std::wstring& targetDir,
                                 SzExtractCallback* callback, const SzThreading& threading = SzDefaultThreading());
+
+// The sum of the sizes of an archive's files, read from its database (no
+// data is decoded) into *bytes. Result: 0, or 1000..1014 when the archive
+// cannot be read.
+SzResultCode SzArchiveUnpackedSize(const void* data, uint32_t size, uint64_t* bytes);
 
 // Hands every non-empty file of an archive held in memory to onItem, in
 // archive order, with its name as stored ('/' between folders, e.g.

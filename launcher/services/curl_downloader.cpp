@@ -59,6 +59,7 @@ struct FileTarget {
     bool checked = false;
     bool rangeRefused = false;
     bool tooLarge = false;
+    DWORD writeError = 0;
 };
 
 // A resumed download may only append a 206 whose range starts at the end of
@@ -99,11 +100,17 @@ size_t writeFileCallback(void* data, size_t size, size_t count, void* userdata)
         target->tooLarge = true;
         return 0;
     }
-    DWORD written = 0;
-    if (!WriteFile(target->file, data, static_cast<DWORD>(total), &written, nullptr) || written != total) {
-        common::log("KXCurlDownloader::writeFileCallback", __LINE__, L"write file failed lastError = %d",
-                    GetLastError());
-        return 0;
+    // A short write is no error of its own: the rest is written, and a full
+    // disk then tells its error.
+    const char* bytes = static_cast<const char*>(data);
+    for (DWORD done = 0, written = 0; done < total; done += written) {
+        const BOOL wrote = WriteFile(target->file, bytes + done, static_cast<DWORD>(total) - done, &written, nullptr);
+        if (!wrote || written == 0) {
+            target->writeError = wrote ? ERROR_WRITE_FAULT : GetLastError();
+            common::log("KXCurlDownloader::writeFileCallback", __LINE__, L"write file failed lastError = %d",
+                        target->writeError);
+            return 0;
+        }
     }
     target->written += total;
     return static_cast<size_t>(total);
@@ -402,7 +409,8 @@ bool KXCurlDownloader::downloadFile(const std::string& path, const std::string& 
         CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     startSize > 0 ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        common::log("KXCurlDownloader::downloadFile", __LINE__, L"open file error  error:%d %s", GetLastError(),
+        writeError_ = GetLastError();
+        common::log("KXCurlDownloader::downloadFile", __LINE__, L"open file error  error:%d %s", writeError_,
                     toWide(path).c_str());
         return false;
     }
@@ -418,6 +426,7 @@ bool KXCurlDownloader::downloadFile(const std::string& path, const std::string& 
     target.file = file.get();
 
     CURLcode rc = performWatchingStop(h, worker_);
+    writeError_ = target.writeError;
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     file.reset();

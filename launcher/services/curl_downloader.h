@@ -45,10 +45,14 @@ public:
                       unsigned long long maxBytes = 0);
 
     const std::string& body() const { return body_; }
+    // After downloadFile: the error with which the file could not be made or
+    // written, else 0.
+    DWORD writeError() const { return writeError_; }
 
     static size_t WriteMemoryCallback(void* data, size_t size, size_t count, void* chunk);
 
 private:
     const utility::WorkerThread* worker_;
     std::string body_;
+    DWORD writeError_ = 0;
 };

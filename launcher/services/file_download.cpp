@@ -40,20 +40,26 @@ private:
     unsigned long long previous_;
 };
 
-// One try over either transport, continuing the partial file; true when it is complete.
-bool tryWinInet(const FileDownloadRequest& request, const std::wstring& partial)
+// One try over either transport, continuing the partial file; true when it
+// is complete. writeError: the error of a failed write to the file, else 0.
+bool tryWinInet(const FileDownloadRequest& request, const std::wstring& partial, DWORD& writeError)
 {
-    return request.wininet->download2file(request.url, partial, request.progress, true, request.maxBytes);
+    const bool done = request.wininet->download2file(request.url, partial, request.progress, true, request.maxBytes);
+    writeError = request.wininet->writeError();
+    return done;
 }
 
-bool tryCurl(const FileDownloadRequest& request, const std::wstring& partial, const std::string& ansiPartial)
+bool tryCurl(const FileDownloadRequest& request, const std::wstring& partial, const std::string& ansiPartial,
+             DWORD& writeError)
 {
     unsigned long long onDisk = 0;
     ufile::getFileSize(partial, onDisk);
     KXCurlDownloader downloader(request.worker);
     const CurlProgress progress(request.progress, onDisk);
-    return downloader.downloadFile(ansiPartial, ustring::toUtf8(request.url),
-                                   KXCurlDownloader::ProgressCallback(progress), request.maxBytes);
+    const bool done = downloader.downloadFile(ansiPartial, ustring::toUtf8(request.url),
+                                              KXCurlDownloader::ProgressCallback(progress), request.maxBytes);
+    writeError = downloader.writeError();
+    return done;
 }
 
 // Checks the finished partial file and moves it onto the target.
@@ -116,11 +122,19 @@ DownloadResult downloadToFile(const FileDownloadRequest& request)
         if (stopRequested(request))
             break;
         const bool wininet = attempt < wininetTries;
-        if (wininet ? tryWinInet(request, partial) : tryCurl(request, partial, ansiPartial)) {
+        DWORD writeError = 0;
+        if (wininet ? tryWinInet(request, partial, writeError) : tryCurl(request, partial, ansiPartial, writeError)) {
             common::log("utility::downloadToFile", __LINE__,
                         wininet ? L"ie download file sucess %s" : L"curl download file sucess %s",
                         request.target.c_str());
             return finish(request, partial);
+        }
+        if (ufile::isDiskFullError(writeError)) {
+            // Also a resumable one's: it would hold the space the drive lacks.
+            ufile::deleteIfPresent(partial);
+            common::log("utility::downloadToFile", __LINE__, L"%s download failed, no space for %s lastError = %d",
+                        request.what, partial.c_str(), writeError);
+            return DownloadResult::kNoSpace;
         }
     }
     const bool stopped = stopRequested(request);

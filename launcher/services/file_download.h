@@ -5,7 +5,9 @@
 // it. A fresh download deletes one that an earlier call left; a resumable one
 // continues it. It tries WinINet, then libcurl, as often as asked, each try
 // continuing the bytes of the one before, and moves the finished file onto
-// the target in one step (an old target stays in place until then). Every
+// the target in one step (an old target stays in place until then). A try
+// that fails for lack of space on the drive ends the download (kNoSpace): no
+// later try could do better, and its partial file goes. Every
 // failure is logged once and removes the partial file, except a cut or
 // stopped transfer of a resumable download: its bytes are the true
 // beginning of the file, kept for the next call. (A partial file that the
@@ -45,7 +47,7 @@ protected:
 // "bytes */TOTAL" and anything unreadable do not continue the file.
 bool rangeContinuesFile(const std::wstring& contentRange, unsigned long long offset);
 
-enum class DownloadResult { kDone, kFailed, kStopped };
+enum class DownloadResult { kDone, kFailed, kStopped, kNoSpace };
 
 struct FileDownloadRequest {
     const wchar_t* what = L"file";  // names the file in log lines: "package", "picture", ...

@@ -35,13 +35,18 @@ bool FileHandle::write(const void* bytes, DWORD count)
         return true;
     if (!bytes)
         return false;
-    DWORD written = 0;
-    if (!WriteFile(handle_.get(), bytes, count, &written, nullptr) || written != count) {
-        const DWORD error = GetLastError();
-        common::log("utility::FileHandle::write", __LINE__, L"WriteFile %d of %d bytes, error = %d", written, count,
-                    error);
-        SetLastError(error);
-        return false;
+    // A short write is no error of its own (a drive that fills up writes what
+    // fits): the rest is written, and a full drive then tells its error.
+    const char* data = static_cast<const char*>(bytes);
+    for (DWORD done = 0, written = 0; done < count; done += written) {
+        const BOOL wrote = WriteFile(handle_.get(), data + done, count - done, &written, nullptr);
+        if (!wrote || written == 0) {
+            const DWORD error = wrote ? ERROR_WRITE_FAULT : GetLastError();
+            common::log("utility::FileHandle::write", __LINE__, L"WriteFile %d of %d bytes, error = %d", done, count,
+                        error);
+            SetLastError(error);
+            return false;
+        }
     }
     return true;
 }

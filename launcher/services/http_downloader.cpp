@@ -65,8 +65,9 @@ void CHttpDownload2FileSink::closeFile() { file_.close(); }
 bool CHttpDownload2FileSink::openForAppend()
 {
     if (!file_.open(path_, true)) {
+        writeError_ = GetLastError();
         common::log("utility::CHttpDownload2FileSink::openForAppend", __LINE__,
-                    L"downloader error open file error: lasterror %d", GetLastError());
+                    L"downloader error open file error: lasterror %d", writeError_);
         return false;
     }
     if (!file_.seekToEnd()) {
@@ -79,8 +80,9 @@ bool CHttpDownload2FileSink::openForAppend()
 bool CHttpDownload2FileSink::createEmpty()
 {
     if (!file_.create(path_)) {
+        writeError_ = GetLastError();
         common::log("utility::CHttpDownload2FileSink::createEmpty", __LINE__,
-                    L"create file error; filename %s lasterror:%d", path_.c_str(), GetLastError());
+                    L"create file error; filename %s lasterror:%d", path_.c_str(), writeError_);
         return false;
     }
     return true;
@@ -158,8 +160,9 @@ bool CHttpDownload2FileSink::onHttpRecvData(const char* bytes, DWORD count)
     if (progress_ && !progress_->onDownloadProgress(bytes, count, received_, total_))
         return false;
     if (!file_.write(bytes, count)) {
+        writeError_ = GetLastError();
         common::log("utility::CHttpDownload2FileSink::onHttpRecvData", __LINE__, L"write %s failed lastError = %d",
-                    path_.c_str(), GetLastError());
+                    path_.c_str(), writeError_);
         return false;
     }
     return true;
@@ -201,6 +204,7 @@ bool CHttpDownloader::download2file(const std::wstring& url, const std::wstring&
     bool ok = open(url, &sink) && send();
     closeSession();
     sink.closeFile();
+    writeError_ = sink.writeError();
     return ok;
 }
 

@@ -43,10 +43,14 @@ public:
 
     WorkerThread& worker() { return worker_; }
     unsigned long long resumeOffset() const { return resumeOffset_; }
+    // After download2file: the error with which the file could not be made or
+    // written, else 0.
+    DWORD writeError() const { return writeError_; }
 
 private:
     WorkerThread worker_;
     unsigned long long resumeOffset_ = 0;
+    DWORD writeError_ = 0;
 };
 
 // Collects a body into the caller's buffer; a body longer than
@@ -84,6 +88,7 @@ public:
     void closeFile();
     unsigned long long received() const { return received_; }
     unsigned long long total() const { return total_; }
+    DWORD writeError() const { return writeError_; }
 
 private:
     bool openForAppend();
@@ -99,6 +104,7 @@ private:
     unsigned long long total_ = 0;
     unsigned long long resumeOffset_;
     unsigned long long maxBytes_;
+    DWORD writeError_ = 0;
 };
 
 }  // namespace utility

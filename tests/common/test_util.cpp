@@ -35,6 +35,51 @@ ScopedEnvironmentVariable::~ScopedEnvironmentVariable()
     SetEnvironmentVariableW(name_.c_str(), hadPrevious_ ? previous_.c_str() : nullptr);
 }
 
+std::wstring smallDrive()
+{
+    wchar_t value[64] = {0};
+    const DWORD length = GetEnvironmentVariableW(L"ZUL_WORLD_SMALL_DRIVE", value, 64);
+    if (length < 2 || length >= 64 || value[1] != L':')
+        return std::wstring();
+    return std::wstring(value, 2) + L"\\";
+}
+
+unsigned long long freeBytes(const std::wstring& folder)
+{
+    ULARGE_INTEGER available = {};
+    return GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr) ? available.QuadPart : 0;
+}
+
+DriveFiller::DriveFiller(const std::wstring& root, unsigned long long left) : path_(root + L"filler.bin")
+{
+    HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return;
+    // Real bytes: a file only sized would take no space on most drives.
+    const std::vector<char> zeros(65536, 0);
+    filled_ = true;
+    for (unsigned long long room = freeBytes(root); room > left;) {
+        const unsigned long long step = room - left < zeros.size() ? room - left : zeros.size();
+        DWORD written = 0;
+        if (!WriteFile(file, zeros.data(), static_cast<DWORD>(step), &written, nullptr) || written == 0) {
+            filled_ = false;
+            break;
+        }
+        FlushFileBuffers(file);
+        const unsigned long long now = freeBytes(root);
+        if (now >= room) {  // the drive does not count what was written
+            filled_ = false;
+            break;
+        }
+        room = now;
+    }
+    CloseHandle(file);
+}
+
+DriveFiller::~DriveFiller() { release(); }
+
+void DriveFiller::release() { DeleteFileW(path_.c_str()); }
+
 void removeTree(const std::wstring& path)
 {
     std::wstring dir = path;

@@ -40,6 +40,29 @@ private:
     bool hadPrevious_ = false;
 };
 
+// The small drive of this test's world ("S:\\"), asked for with
+// ZUL_WORLD_SMALL_DRIVE=S:SIZE in the test's CTest environment
+// (tests/tools/test_world.py); empty when it has none.
+std::wstring smallDrive();
+// Bytes free on the drive of a folder; 0 when unknown.
+unsigned long long freeBytes(const std::wstring& folder);
+// Fills a drive with a file of zeros until about `left` bytes stay free
+// (within a page); the file goes when this does.
+class DriveFiller {
+public:
+    DriveFiller(const std::wstring& root, unsigned long long left);
+    ~DriveFiller();
+    DriveFiller(const DriveFiller&) = delete;
+    DriveFiller& operator=(const DriveFiller&) = delete;
+    bool filled() const { return filled_; }
+    // Removes the file: the drive has its space again.
+    void release();
+
+private:
+    std::wstring path_;
+    bool filled_ = false;
+};
+
 void removeTree(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 bool readFile(const std::wstring& path, std::string& bytes);

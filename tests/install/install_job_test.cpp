@@ -182,3 +182,66 @@ TEST_F(InstallJobTest, LauncherThatCannotBeReplacedLeavesTheOldInstallationWhole
         EXPECT_FALSE(testutil::fileExists(installPath + working) || testutil::dirExists(installPath + working));
     EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, insttest::kProductKey));
 }
+
+namespace {
+
+// The machine's drives, but the first free-space answer is a terabyte: as
+// if the drive filled up after the check.
+class FillingDrives : public SystemDriveInfo {
+public:
+    bool freeBytes(const std::wstring& root, ULONGLONG& bytes) override
+    {
+        if (asked_++ > 0)
+            return SystemDriveInfo::freeBytes(root, bytes);
+        bytes = 1ull << 40;
+        return true;
+    }
+
+private:
+    int asked_ = 0;
+};
+
+}  // namespace
+
+// On the world's small drive, filled up to a quarter MB: the check refuses
+// before anything is written; and when the drive fills up during the unpack
+// (its free space misread once here), no retry follows and what the run made goes.
+// Either way the job names the lack of space and registers nothing.
+TEST_F(InstallJobTest, FullDriveIsNamedAndKeepsNothing)
+{
+    const std::wstring drive = testutil::smallDrive();
+    ASSERT_FALSE(drive.empty()) << "needs ZUL_WORLD_SMALL_DRIVE";
+    testutil::DriveFiller filler(drive, 256 * 1024);
+    ASSERT_TRUE(filler.filled());
+    installPath = drive + L"Games\\ZUL\\";
+    model.setInstallPath(installPath);
+    auto expectNoSpace = [&](const std::vector<Progress>& seen) {
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(-1, seen.back().percent);
+        EXPECT_EQ(L"install_failed_space", seen.back().text);
+        EXPECT_EQ(kInstallNoSpace, model.errorCode());
+        EXPECT_EQ(2u, model.spaceShortage().drive.size());
+        EXPECT_GT(model.spaceShortage().needed, 2000000u);  // the payload's unpacked size
+        EXPECT_LT(model.spaceShortage().free, 300u * 1024);
+        const std::wstring line = L"not enough space on S:: " + std::to_wstring(model.spaceShortage().needed) +
+                                  L" bytes needed, " + std::to_wstring(model.spaceShortage().free) + L" bytes free";
+        EXPECT_TRUE(logs->contains(line)) << testutil::narrow(line);
+        EXPECT_EQ(0, logs->count(L"try  zip"));
+        EXPECT_FALSE(testutil::dirExists(drive + L"Games"));
+        EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, insttest::kProductKey));
+        EXPECT_FALSE(insttest::regKeyExists(HKEY_LOCAL_MACHINE, insttest::kUninstallKey));
+        for (const std::wstring& link : insttest::shortcutPaths())
+            EXPECT_FALSE(testutil::fileExists(link)) << testutil::narrow(link);
+    };
+
+    expectNoSpace(insttest::runInstallJob(model));
+    EXPECT_FALSE(logs->contains(L"kill progress"));  // refused before anything ran
+
+    FillingDrives filling;
+    model.setDriveInfoSource(&filling);
+    const std::vector<Progress> seen = insttest::runInstallJob(model);
+    model.setDriveInfoSource(nullptr);
+    EXPECT_TRUE(logs->contains(L"kill progress"));
+    EXPECT_EQ(1, logs->count(L"onResult "));
+    expectNoSpace(seen);
+}

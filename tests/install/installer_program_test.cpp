@@ -281,3 +281,26 @@ TEST(InstallerPayloadTest, CarriesTheBuiltLauncherAndUninstaller)
 }
 
 }  // namespace
+
+// Unattended onto the world's small drive, filled up: the run ends with its
+// own code, says why in its log, and leaves nothing on the drive or in the
+// registry.
+TEST_F(InstallerProgramTest, FullDriveEndsWithItsCodeAndLeavesNothing)
+{
+    const std::wstring drive = testutil::smallDrive();
+    ASSERT_FALSE(drive.empty()) << "needs ZUL_WORLD_SMALL_DRIVE";
+    testutil::DriveFiller filler(drive, 256 * 1024);
+    ASSERT_TRUE(filler.filled());
+    insttest::InstallerCopy installer(insttest::testInstallerExe());
+    ASSERT_TRUE(installer.made());
+
+    const insttest::RunResult run = insttest::runInstaller(installer.exe(), L"from=install|path=" + drive + L"Games");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(static_cast<DWORD>(kInstallNoSpace), run.exitCode);
+    EXPECT_FALSE(run.windowShown);
+    EXPECT_EQ(1, logged(L"not enough space on S:: ", true));
+    EXPECT_EQ(1, logged(L"kxspace install end, exit code 10005"));
+    EXPECT_FALSE(testutil::dirExists(drive + L"Games"));
+    EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, insttest::kProductKey));
+    EXPECT_FALSE(insttest::regKeyExists(HKEY_LOCAL_MACHINE, insttest::kUninstallKey));
+}

@@ -102,9 +102,9 @@ protected:
     }
     std::wstring fieldText() { return uidriver::queryControl(window, L"pathEdit").text; }
 
-    // Waits for the message box over the window, keeps its picture, and
-    // closes it with its close button; the window is disabled meanwhile.
-    void expectMessageBox(const std::wstring& screenshot)
+    // Waits for the message box over the window, keeps its picture and its
+    // text, and closes it with its close button; the window is disabled meanwhile.
+    void expectMessageBox(const std::wstring& screenshot, std::wstring* text = nullptr)
     {
         HWND box = uidriver::waitForWindow(kBoxClass, program->pid(), kWait);
         ASSERT_TRUE(box != nullptr);
@@ -112,6 +112,8 @@ protected:
         ASSERT_TRUE(shown(uidriver::waitForControl(box, L"closebtn", shown, kWait)));
         Sleep(300);
         uidriver::screenshot(box, screenshot);
+        if (text != nullptr)
+            *text = uidriver::queryControl(box, L"descriptlabel").text;
         ASSERT_TRUE(uidriver::clickControl(box, L"closebtn"));
         EXPECT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, kWait));
         EXPECT_TRUE(testutil::pumpUntil([&] { return IsWindowEnabled(window) != FALSE; }, kWait));
@@ -185,6 +187,24 @@ TEST_F(InstallerWindowTest, AgreementFolderRulesMessageBoxesAndEscape)
     ASSERT_TRUE(click(L"startBtn"));
     ASSERT_NO_FATAL_FAILURE(expectMessageBox(L"installer_invalid_path_notice"));
     EXPECT_TRUE(shown(uidriver::queryControl(window, L"protocolOption")));  // still the start page
+
+    // A folder on the world's small drive, filled up: Start is disabled, and
+    // its notice names the drive and the sizes.
+    const std::wstring drive = testutil::smallDrive();
+    ASSERT_FALSE(drive.empty()) << "needs ZUL_WORLD_SMALL_DRIVE";
+    testutil::DriveFiller filler(drive, 256 * 1024);
+    ASSERT_TRUE(filler.filled());
+    typeFolder(drive + L"Games");
+    EXPECT_TRUE(startEnabled(false));
+    ASSERT_TRUE(click(L"protocolOption"));
+    ASSERT_TRUE(click(L"protocolOption"));
+    ASSERT_TRUE(startEnabled(true));
+    ASSERT_TRUE(click(L"startBtn"));
+    std::wstring notice;
+    ASSERT_NO_FATAL_FAILURE(expectMessageBox(L"installer_no_space_notice", &notice));
+    EXPECT_EQ(0u, notice.find(L"Not enough space on drive S: — ")) << testutil::narrow(notice);
+    EXPECT_NE(std::wstring::npos, notice.find(L" MB needed, 0.2 MB free.")) << testutil::narrow(notice);
+    EXPECT_FALSE(testutil::dirExists(drive + L"Games"));
 
     // A valid folder with the agreement unticked gets the warning.
     ASSERT_TRUE(click(L"protocolOption"));

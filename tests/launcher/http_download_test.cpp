@@ -542,3 +542,32 @@ TEST_F(Download, CurlBadTargetsFailWithoutHarm)
 }
 
 }  // namespace
+
+// Onto the world's small drive, filled up, over either transport: the first
+// try ends the download as a lack of space, with its real error, and leaves
+// no partial file (also of a resumable download) to hold the space.
+TEST_F(Download, FullDriveEndsTheDownloadAtItsFirstTry)
+{
+    const std::wstring drive = testutil::smallDrive();
+    ASSERT_FALSE(drive.empty()) << "needs ZUL_WORLD_SMALL_DRIVE";
+    testutil::DriveFiller filler(drive, 64 * 1024);
+    ASSERT_TRUE(filler.filled());
+    utility::FileDownloadRequest request;
+    request.target = drive + L"data.bin";
+    request.url = server.url("/f/data.bin");
+    request.wininet = &wininet;
+    request.resume = true;
+    size_t failures = 0;
+    for (int wininetTries : {2, 0}) {
+        SCOPED_TRACE(wininetTries);
+        ASSERT_TRUE(server.reset());
+        ASSERT_TRUE(server.put("data.bin", data));
+        request.wininetTries = wininetTries;
+        request.curlTries = 2;
+        EXPECT_EQ(utility::DownloadResult::kNoSpace, utility::downloadToFile(request));
+        EXPECT_EQ(1, server.count("/f/data.bin"));
+        EXPECT_FALSE(testutil::fileExists(request.target));
+        EXPECT_FALSE(testutil::fileExists(utility::partialPathOf(request.target)));
+        EXPECT_EQ(++failures, log.count(L"no space for " + request.target + L".tmp lastError = 112"));
+    }
+}

@@ -5,3 +5,6 @@ target_link_libraries(zulplay_jobs_test PRIVATE zul_ui_driver zul_launcher_test_
 add_dependencies(zulplay_jobs_test zulplay_test_fixture)
 zul_add_world_test(zulplay_jobs_test TIMEOUT 900 LABELS http gui
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/with_http_server.sh ${ZUL_WINE_RUN} $<TARGET_FILE:zulplay_jobs_test>)
+# A drive too small for the package, once filled (tests/tools/test_world.py);
+# the launcher itself (some 24 MB with its debug information) fits on it.
+set_tests_properties(zulplay_jobs_test PROPERTIES ENVIRONMENT "ZUL_WORLD_SMALL_DRIVE=S:48M")

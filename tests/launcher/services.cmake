@@ -13,6 +13,8 @@ foreach(_name http_download_test launcher_model_remote_test)
     COMMAND ${ZUL_WITH_HTTP_SERVER} ${ZUL_WINE_RUN} $<TARGET_FILE:${_name}>)
 endforeach()
 target_link_libraries(http_download_test PRIVATE launcher_http zul_launcher_test_util zul_gtest_main)
+# A drive too small for its files, once filled (tests/tools/test_world.py).
+set_tests_properties(http_download_test PROPERTIES ENVIRONMENT "ZUL_WORLD_SMALL_DRIVE=S:8M")
 target_link_libraries(launcher_model_remote_test PRIVATE launcher_model zul_launcher_test_util
                       zul_gtest_main)
 

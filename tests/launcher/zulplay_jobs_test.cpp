@@ -10,6 +10,7 @@
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -94,26 +95,31 @@ bool folderIsEmpty(const std::wstring& folder)
     return empty;
 }
 
-// One launcher in a fresh folder, with settings that let its close button end it.
+// One launcher in a fresh folder (or in the one given, removed with it), with
+// settings that let its close button end it.
 class LauncherFolder {
 public:
-    LauncherFolder()
+    explicit LauncherFolder(const std::wstring& folder = std::wstring()) : own_(!folder.empty())
     {
+        root_ = own_ ? folder : temp_.path();
+        CreateDirectoryW(root_.c_str(), nullptr);
         for (const wchar_t* name : {L"zulplay.exe", L"libcurl.dll", L"crashreport.dll"})
-            CopyFileW(fixture(name).c_str(), temp_.file(name).c_str(), FALSE);
-        testutil::writeFile(temp_.file(L"config.data"), "autorun=0|existgame=1|minbyclose=0|configversion=1000");
+            CopyFileW(fixture(name).c_str(), (root_ + name).c_str(), FALSE);
+        testutil::writeFile(root_ + L"config.data", "autorun=0|existgame=1|minbyclose=0|configversion=1000");
         CreateDirectoryW(game().c_str(), nullptr);
-        SetEnvironmentVariableW(L"ZUL_TEST_FOLDER_CHOICE", temp_.file(L"choice.txt").c_str());
+        SetEnvironmentVariableW(L"ZUL_TEST_FOLDER_CHOICE", (root_ + L"choice.txt").c_str());
     }
     ~LauncherFolder()
     {
         SetEnvironmentVariableW(L"ZUL_TEST_FOLDER_CHOICE", nullptr);
         endStandIns();
+        if (own_)
+            testutil::removeTree(root_);
     }
-    std::wstring app() const { return temp_.path(); }
-    std::wstring game() const { return temp_.path() + L"game\\"; }
-    std::wstring exe() const { return temp_.path() + L"zulplay.exe"; }
-    std::wstring log() const { return testutil::widen(testutil::readFile(temp_.path() + L"log\\main.log")); }
+    std::wstring app() const { return root_; }
+    std::wstring game() const { return root_ + L"game\\"; }
+    std::wstring exe() const { return root_ + L"zulplay.exe"; }
+    std::wstring log() const { return testutil::widen(testutil::readFile(root_ + L"log\\main.log")); }
     bool waitForLog(const std::wstring& text, DWORD ms = 30000) const
     {
         return testutil::pumpUntil([&] { return contains(log(), text); }, ms);
@@ -122,7 +128,7 @@ public:
     void choose(const std::wstring& folder) const
     {
         CreateDirectoryW(folder.c_str(), nullptr);
-        testutil::writeFile(temp_.file(L"choice.txt"), testutil::narrow(folder));
+        testutil::writeFile(root_ + L"choice.txt", testutil::narrow(folder));
     }
 
     // Ends every process started from below the folder, the launcher and
@@ -150,6 +156,8 @@ public:
 
 private:
     testutil::TempDir temp_;
+    bool own_;
+    std::wstring root_;
 };
 
 class ZulplayJobs : public ::testing::Test {
@@ -457,4 +465,78 @@ TEST_F(ZulplayJobs, UnfinishedUnpackIsFinishedAtTheNextStart)
     EXPECT_EQ(2, server.count("/f/pkg/player_nodata.7z"));
     DeleteFileW((folder.game() + L"zulrepairer.wait.txt").c_str());
     finish("/f/pkg/player_nodata.7z");
+}
+
+// On the world's small drive, filled up: an unpack that runs out of space
+// keeps the whole package, and a download that does stops at its first try.
+// Each says so, and a click once there is room finishes the job.
+TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
+{
+    const std::wstring drive = testutil::smallDrive();
+    ASSERT_FALSE(drive.empty()) << "needs ZUL_WORLD_SMALL_DRIVE";
+    const std::wstring noUnpack = L"There is not enough free space on the drive to unpack the package. The package "
+                                  L"has been kept: please free some space and try again.";
+    const std::wstring noDownload =
+        L"There is not enough free space on the drive to download the package. Please free some space and try again.";
+    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& text) {
+        HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
+        ASSERT_NE(nullptr, box);
+        EXPECT_EQ(text, uidriver::waitForControl(
+                            box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == text; }, 20000)
+                            .text);
+        click(box, L"closebtn");
+        ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
+    };
+
+    {
+        // The launcher and its package on C:, the game folder on the small drive.
+        LauncherFolder folder;
+        const std::wstring game = drive + L"Games\\";
+        ASSERT_TRUE(CreateDirectoryW(game.c_str(), nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetKeyValueW(HKEY_CURRENT_USER, product::kRegistryKey, L"pathDir", REG_SZ, game.c_str(),
+                                  static_cast<DWORD>((game.size() + 1) * sizeof(wchar_t))));
+        testutil::DriveFiller filler(drive, 32 * 1024);
+        ASSERT_TRUE(filler.filled());
+        putDescription("/f/pkg/player.7z", "5.0");
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        ASSERT_NO_FATAL_FAILURE(expectNotice(launcher, noUnpack));
+        EXPECT_TRUE(folder.waitForLog(L"package kept"));
+        EXPECT_TRUE(testutil::readFile(folder.app() + L"zulen_5.0.7z") == player);
+
+        filler.release();
+        click(window, L"startBtn");
+        EXPECT_EQ(L"Play", waitForStart(window, L"Play").text);
+        EXPECT_TRUE(testutil::fileExists(game + L"zulclient.exe"));
+        EXPECT_EQ(1, server.count("/f/pkg/player.7z"));
+        close(window, launcher);
+        deleteStoredGameFolder();
+        testutil::removeTree(game);
+    }
+
+    // The launcher itself on the small drive: its package cannot be written.
+    LauncherFolder folder(drive + L"ZUL\\");
+    testutil::DriveFiller filler(drive, 32 * 1024);
+    ASSERT_TRUE(filler.filled());
+    putDescription("/f/pkg/player.7z", "6.0");
+    uidriver::Program launcher(folder.exe(), L"");
+    HWND window = start(launcher, folder);
+    ASSERT_NE(nullptr, window);
+    click(window, L"startBtn");
+    ASSERT_NO_FATAL_FAILURE(expectNotice(launcher, noDownload));
+    EXPECT_EQ(2, server.count("/f/pkg/player.7z"));  // one more, the first try's only
+    EXPECT_TRUE(folder.waitForLog(L"package download failed, no space for "));
+    EXPECT_TRUE(folder.waitForLog(L"lastError = 112"));
+    const std::wstring log = folder.log();
+    const std::wstring job = log.substr(std::min(log.size(), log.find(L"download url")));
+    EXPECT_FALSE(contains(job, L"lastError = 0\r")) << testutil::narrow(job);
+
+    filler.release();
+    click(window, L"startBtn");
+    EXPECT_EQ(L"Play", waitForStart(window, L"Play").text);
+    EXPECT_TRUE(testutil::readFile(folder.app() + L"zulen_6.0.7z") == player);
+    close(window, launcher);
 }

@@ -17,6 +17,10 @@ The world is a temporary folder holding:
     processes, the world's orphans stay zombies, holding their ids, until it ends,
     and the world fails if its ids ever wrap around.
 Without ZUL_PREFIX_TEMPLATE the world boots a prefix itself (slower, same result).
+A test that needs a drive too small for what it writes asks for one with
+ZUL_WORLD_SMALL_DRIVE=LETTER:SIZE (for example "S:16M", a CTest ENVIRONMENT
+property): a tmpfs of that size, mounted in the world's own mount namespace
+and given to its prefix as that drive letter.
 
 The command's output is kept in files and passed on when it ends, followed by a
 line that says how it ended: its exit status, the signal that ended it, and
@@ -160,6 +164,26 @@ def start_display(world):
         say("Xvfb did not start: " + open(os.path.join(world, "xvfb.log"), "rb").read().decode(errors="replace"))
         return None
     return xvfb, ":" + number.strip().decode()
+
+
+def mount_small_drive(world, prefix, request):
+    """ZUL_WORLD_SMALL_DRIVE's tmpfs as a drive of the prefix; its mount point, or None."""
+    letter, _, size = request.partition(":")
+    if len(letter) != 1 or not letter.isalpha() or not size:
+        say("ZUL_WORLD_SMALL_DRIVE=%s is not LETTER:SIZE" % request)
+        return None
+    folder = os.path.join(world, "small-drive")
+    os.mkdir(folder)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=0777,size=" + size, "tmpfs", folder],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if mounted.returncode != 0:
+        say("no small drive: " + mounted.stdout.decode(errors="replace"))
+        return None
+    link = os.path.join(prefix, "dosdevices", letter.lower() + ":")
+    if os.path.lexists(link):
+        os.remove(link)
+    os.symlink(folder, link)
+    return folder
 
 
 def processes_in(namespace):
@@ -381,6 +405,7 @@ def main(argv):
                GTEST_OUTPUT="xml:Z:" + report.replace("/", "\\") + "\\")
     env.pop("DISPLAY", None)
     xvfb = None
+    small_drive = None
     prefix_ready = False
     linked = {}
     status = 1
@@ -397,6 +422,10 @@ def main(argv):
         elif not boot_prefix(prefix, env):
             return 1
         prefix_ready = True
+        if os.environ.get("ZUL_WORLD_SMALL_DRIVE"):
+            small_drive = mount_small_drive(world, prefix, os.environ["ZUL_WORLD_SMALL_DRIVE"])
+            if small_drive is None:
+                return 1
         if display:
             started_display = start_display(world)
             if started_display is None:
@@ -451,6 +480,8 @@ def main(argv):
         for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
             signal.signal(number, signal.SIG_IGN)
         end_world(env, prefix_ready, xvfb)
+        if small_drive is not None:
+            subprocess.run(["umount", small_drive], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         changed = changed_in_place(linked)
         if changed:
             say("%s wrote files the worlds share in place: %s" % (program, ", ".join(changed)))
