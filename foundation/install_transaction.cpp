@@ -247,22 +247,7 @@ bool InstallTransaction::writeJournal(JournalState state)
 
     // Written whole under another name, then renamed: the journal is there
     // whole or not at all.
-    const std::wstring journal = folder_ + kJournalFile;
-    const std::wstring temporary = journal + L".tmp";
-    {
-        utility::ScopedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
-        DWORD written = 0;
-        if (!file.valid() || !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-            written != text.size() || !FlushFileBuffers(file.get())) {
-            common::log("InstallTransaction::writeJournal", __LINE__, L"cannot write %s lastError = %d",
-                        temporary.c_str(), GetLastError());
-            file.reset();
-            DeleteFileW(temporary.c_str());
-            return false;
-        }
-    }
-    if (!moveFile(temporary, journal, kMoveFlags))
+    if (!utility::ufile::replaceWholeFile(folder_ + kJournalFile, text))
         return false;
     stepDone();
     return true;

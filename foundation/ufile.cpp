@@ -72,6 +72,31 @@ bool deleteIfPresent(const std::wstring& path)
     return false;
 }
 
+bool replaceWholeFile(const std::wstring& path, const std::string& bytes)
+{
+    const std::wstring temporary = path + L".tmp";
+    {
+        ScopedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+        DWORD written = 0;
+        if (!file.valid() || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+            written != bytes.size() || !FlushFileBuffers(file.get())) {
+            common::log("utility::ufile::replaceWholeFile", __LINE__, L"cannot write %s lastError = %d",
+                        temporary.c_str(), GetLastError());
+            file.reset();
+            DeleteFileW(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        common::log("utility::ufile::replaceWholeFile", __LINE__, L"cannot put %s in place lastError = %d",
+                    path.c_str(), GetLastError());
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<BYTE[]> readWholeFile(const std::wstring& path, DWORD& size, DWORD maxBytes)
 {
     size = 0;

@@ -26,6 +26,12 @@ bool deleteIfPresent(const std::wstring& path);
 // logged: callers probe), is empty, cannot be read whole, or holds more than
 // maxBytes (logged, never thrown).
 std::unique_ptr<BYTE[]> readWholeFile(const std::wstring& path, DWORD& size, DWORD maxBytes = kMaxWholeFileBytes);
+// Writes bytes as the whole content of path in one step: under another
+// name first (path + ".tmp"), written through and flushed, then renamed
+// over path. A reader, or a power loss, sees the old file or the new one,
+// never a cut one. False, with a log line and no temporary file left, on
+// any failure.
+bool replaceWholeFile(const std::wstring& path, const std::string& bytes);
 // The user's roaming application-data folder, without trailing separator.
 std::wstring getAppDataDir();
 // A shell folder by its CSIDL, without trailing separator; empty (with a log

@@ -42,27 +42,7 @@ bool KXPlayerUnpackRecord::read(std::wstring& version) const
 bool KXPlayerUnpackRecord::write(const std::wstring& version) const
 {
     utility::ufile::makeDir(utility::ufile::getParentDir(path_));
-    const std::wstring temp = path_ + L".tmp";
-    const std::string text = utility::ustring::toUtf8(version);
-    {
-        utility::ScopedHandle file(
-            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD written = 0;
-        if (!file.valid() ||
-            !WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-            written != text.size() || !FlushFileBuffers(file.get())) {
-            common::log("KXPlayerUnpackRecord::write", __LINE__, L"write %s failed lastError = %d", temp.c_str(),
-                        GetLastError());
-            file.reset();
-            utility::ufile::deleteIfPresent(temp);
-            return false;
-        }
-    }
-    if (!utility::ufile::moveFile(temp, path_, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        utility::ufile::deleteIfPresent(temp);
-        return false;
-    }
-    return true;
+    return utility::ufile::replaceWholeFile(path_, utility::ustring::toUtf8(version));
 }
 
 bool KXPlayerUnpackRecord::clear() const { return utility::ufile::deleteIfPresent(path_); }

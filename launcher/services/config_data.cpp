@@ -142,31 +142,7 @@ bool KXZulSetupImpl::saveConfig()
     // One writer at a time: the worker and the UI thread both save.
     utility::ScopedLock guard(lock_);
     const std::string line = formatContent();
-    const std::wstring temp = path_ + L".tmp";
-    {
-        utility::ScopedHandle file(
-            CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid()) {
-            common::log("KXZulSetupImpl::saveConfig", __LINE__, L"create config file %s error %d", temp.c_str(),
-                        GetLastError());
-            return false;
-        }
-        DWORD written = 0;
-        if (!WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr) ||
-            written != line.size() || !FlushFileBuffers(file.get())) {
-            common::log("KXZulSetupImpl::saveConfig", __LINE__, L"write config file %s error %d", temp.c_str(),
-                        GetLastError());
-            file.reset();
-            utility::ufile::deleteIfPresent(temp);
-            return false;
-        }
-    }
-    const DWORD flags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-    if (!utility::ufile::moveFile(temp, path_, flags)) {
-        utility::ufile::deleteIfPresent(temp);
-        return false;
-    }
-    return true;
+    return utility::ufile::replaceWholeFile(path_, line);
 }
 
 bool KXZulSetupImpl::autorun() const { return utility::lockedCopy(lock_, autorun_); }
