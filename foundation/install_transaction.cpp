@@ -64,6 +64,22 @@ bool isFile(const std::wstring& path)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Whether two names are one file (hard links of each other).
+bool sameFile(const std::wstring& a, const std::wstring& b)
+{
+    BY_HANDLE_FILE_INFORMATION infoA = {}, infoB = {};
+    utility::ScopedHandle fileA(CreateFileW(a.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    utility::ScopedHandle fileB(CreateFileW(b.c_str(), FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return fileA.valid() && fileB.valid() && GetFileInformationByHandle(fileA.get(), &infoA) &&
+           GetFileInformationByHandle(fileB.get(), &infoB) &&
+           infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+           infoA.nFileIndexLow == infoB.nFileIndexLow;
+}
+
 bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags)
 {
     utility::ufile::makeDir(utility::ufile::getParentDir(to));
@@ -262,6 +278,40 @@ bool InstallTransaction::finishEntry(const JournalEntry& entry)
     if (!isFile(staged))
         return true;  // already in place
     const std::wstring backup = backup_ + entry.path;
+    // A file held open against deletion can lose its name neither way.
+    if (isFile(target)) {
+        utility::ScopedHandle held(CreateFileW(target.c_str(), DELETE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!held.valid()) {
+            common::log("InstallTransaction::finishEntry", __LINE__, L"%s cannot be replaced lastError = %d",
+                        target.c_str(), GetLastError());
+            return false;
+        }
+    }
+    // The old file is kept as a second name of itself in the backups: the
+    // new one then takes its place in one rename, and no moment leaves the
+    // name empty.
+    if (isFile(target) && !isFile(backup)) {
+        utility::ufile::makeDir(utility::ufile::getParentDir(backup));
+        if (!CreateHardLinkW(backup.c_str(), target.c_str(), nullptr)) {
+            common::log("InstallTransaction::finishEntry", __LINE__, L"no second name for %s lastError = %d",
+                        target.c_str(), GetLastError());
+            if (!moveFile(target, backup, MOVEFILE_WRITE_THROUGH))
+                return false;
+        }
+    }
+    if (MoveFileExW(staged.c_str(), target.c_str(), kMoveFlags))
+        return true;
+    // Windows keeps the name of a running program: it can only move aside,
+    // and the new file then takes the free name.
+    common::log("InstallTransaction::finishEntry", __LINE__, L"%s not replaced in one step lastError = %d",
+                target.c_str(), GetLastError());
+    if (isFile(target) && sameFile(target, backup) && !DeleteFileW(backup.c_str())) {
+        common::log("InstallTransaction::finishEntry", __LINE__, L"delete %s failed lastError = %d", backup.c_str(),
+                    GetLastError());
+        return false;
+    }
     if (isFile(target) && !isFile(backup) && !moveFile(target, backup, MOVEFILE_WRITE_THROUGH))
         return false;
     return moveFile(staged, target, kMoveFlags);
@@ -273,6 +323,9 @@ bool InstallTransaction::rollbackEntry(const JournalEntry& entry)
         return true;
     const std::wstring target = folder_ + entry.path;
     const std::wstring backup = backup_ + entry.path;
+    // A second name of the file still in place: nothing moved yet.
+    if (isFile(backup) && isFile(target) && sameFile(backup, target))
+        return true;
     if (isFile(backup))
         return moveFile(backup, target, kMoveFlags);
     // A file the folder did not have, already placed: it goes.

@@ -4,8 +4,10 @@
 //
 // The files are unpacked into a stage inside the install folder (same
 // volume), flushed, then listed in a journal written through to the disk.
-// Only then does each file move into place with renames: the file it
-// replaces first moves into a backup folder. When every file is in place
+// Only then does each file move into place with one rename over the file
+// it replaces, which is first kept in a backup folder under a second name
+// (a hard link; moved there where the volume has none, or where Windows
+// keeps the name of a running program). When every file is in place
 // the backups, the stage and the journal go. Whoever finds a journal at its
 // start (the installer, the launcher) finishes the moves or puts the backups
 // back, and logs which.
