@@ -124,8 +124,11 @@ bool removeTree(const std::wstring& folder)
 }
 
 // Every folder and file below root (relative paths, folders before what
-// they hold), each file flushed to the disk on the way.
-bool listAndFlush(const std::wstring& root, const std::wstring& relative, std::vector<JournalEntry>& entries)
+// they hold), each file flushed to the disk on the way. A folder that the
+// install folder lacks is one entry: it moves in whole, with one rename.
+// Without entries, the files are only flushed.
+bool listAndFlush(const std::wstring& root, const std::wstring& relative, const std::wstring& installFolder,
+                  std::vector<JournalEntry>* entries)
 {
     WIN32_FIND_DATAW data;
     utility::ScopedFind find(FindFirstFileW(utility::ufile::joinPath(root + relative, L"*").c_str(), &data));
@@ -140,8 +143,10 @@ bool listAndFlush(const std::wstring& root, const std::wstring& relative, std::v
             continue;
         const std::wstring path = relative + name;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            entries.push_back(JournalEntry{JournalEntry::kFolder, path});
-            if (!listAndFlush(root, path + L"\\", entries))
+            const bool whole = entries && !isFolder(installFolder + path);
+            if (entries)
+                entries->push_back(JournalEntry{whole ? JournalEntry::kNewFolder : JournalEntry::kFolder, path});
+            if (!listAndFlush(root, path + L"\\", installFolder, whole ? nullptr : entries))
                 return false;
             continue;
         }
@@ -152,7 +157,8 @@ bool listAndFlush(const std::wstring& root, const std::wstring& relative, std::v
                         GetLastError());
             return false;
         }
-        entries.push_back(JournalEntry{JournalEntry::kReplacing, path});
+        if (entries)
+            entries->push_back(JournalEntry{JournalEntry::kReplacing, path});
         stepDone();
     } while (FindNextFileW(find.get(), &data));
     return true;
@@ -200,7 +206,7 @@ bool readJournal(const std::wstring& path, JournalState& state, std::vector<Jour
         const std::string& text = lines[i];
         const std::wstring name = text.size() > 2 ? utility::ustring::fromUtf8(text.substr(2)) : std::wstring();
         const char kind = text.empty() ? 0 : text[0];
-        if ((kind != 'd' && kind != '+' && kind != '=') || text[1] != ' ' || !isSafeJournalPath(name)) {
+        if ((kind != 'd' && kind != 'D' && kind != '+' && kind != '=') || text[1] != ' ' || !isSafeJournalPath(name)) {
             common::log("installtx::readJournal", __LINE__, L"%s: entry [%s] refused", path.c_str(),
                         utility::ustring::fromUtf8(text).c_str());
             return false;
@@ -245,7 +251,7 @@ bool InstallTransaction::prepareStage()
 bool InstallTransaction::seal()
 {
     entries_.clear();
-    if (!listAndFlush(stage_, std::wstring(), entries_))
+    if (!listAndFlush(stage_, std::wstring(), folder_, &entries_))
         return false;
     for (JournalEntry& entry : entries_) {
         if (entry.kind == JournalEntry::kReplacing && !utility::ufile::exists(folder_ + entry.path))
@@ -275,6 +281,16 @@ bool InstallTransaction::finishEntry(const JournalEntry& entry)
     if (entry.kind == JournalEntry::kFolder)
         return isFolder(target) || utility::ufile::makeDir(target);
     const std::wstring staged = stage_ + entry.path;
+    if (entry.kind == JournalEntry::kNewFolder) {
+        if (!isFolder(staged))
+            return true;  // already in place
+        if (isFolder(target)) {
+            common::log("InstallTransaction::finishEntry", __LINE__, L"%s appeared meanwhile lastError = %d",
+                        target.c_str(), ERROR_ALREADY_EXISTS);
+            return false;
+        }
+        return moveFile(staged, target, MOVEFILE_WRITE_THROUGH);
+    }
     if (!isFile(staged))
         return true;  // already in place
     const std::wstring backup = backup_ + entry.path;
@@ -322,6 +338,9 @@ bool InstallTransaction::rollbackEntry(const JournalEntry& entry)
     if (entry.kind == JournalEntry::kFolder)
         return true;
     const std::wstring target = folder_ + entry.path;
+    // A folder that came whole: it goes whole, once it has left the stage.
+    if (entry.kind == JournalEntry::kNewFolder)
+        return isFolder(stage_ + entry.path) || !isFolder(target) || removeTree(target);
     const std::wstring backup = backup_ + entry.path;
     // A second name of the file still in place: nothing moved yet.
     if (isFile(backup) && isFile(target) && sameFile(backup, target))

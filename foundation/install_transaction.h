@@ -32,7 +32,8 @@ extern const wchar_t kJournalFile[];   // "zulinst.journal": what is under way
 // One line of the journal: a path relative to the install folder.
 struct JournalEntry {
     enum Kind : wchar_t {
-        kFolder = L'd',    // a folder of the payload: made when missing
+        kFolder = L'd',    // a folder of the payload the install folder has
+        kNewFolder = L'D', // a folder it lacks: moved in whole, with all it holds
         kNewFile = L'+',   // a file the install folder did not have
         kReplacing = L'=', // a file that replaces one of the same name
     };

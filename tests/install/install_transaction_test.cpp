@@ -42,7 +42,8 @@ protected:
 };
 
 // Cut off in the middle of the moves: zulplay.exe still staged, the DLL
-// already in place with its backup, a new font placed, a folder not made.
+// already in place with its backup, a new font placed, a folder not made,
+// one new folder moved in whole and another still staged.
 void plantMidCommit(const std::wstring& folder, const std::wstring& stage, const std::wstring& backup)
 {
     testutil::writeFile(folder + L"zulplay.exe", "old launcher");
@@ -52,9 +53,14 @@ void plantMidCommit(const std::wstring& folder, const std::wstring& stage, const
     CreateDirectoryW((folder + L"fonts").c_str(), nullptr);
     testutil::writeFile(folder + L"fonts\\a.ttf", "new font");
     testutil::writeFile(folder + L"config.data", "the player's settings");
+    CreateDirectoryW((folder + L"emulator").c_str(), nullptr);
+    testutil::writeFile(folder + L"emulator\\e.dll", "new emulator");
+    CreateDirectoryW((stage + L"lib").c_str(), nullptr);
+    testutil::writeFile(stage + L"lib\\l.dll", "new library");
 }
 
-const char kMidCommitEntries[] = "= libcurl.dll\nd fonts\n+ fonts\\a.ttf\n= zulplay.exe\nd data\nend\n";
+const char kMidCommitEntries[] =
+    "D emulator\n= libcurl.dll\nd fonts\n+ fonts\\a.ttf\n= zulplay.exe\nd data\nD lib\nend\n";
 
 TEST_F(InstallTransactionTest, CommitJournalIsFinished)
 {
@@ -67,6 +73,8 @@ TEST_F(InstallTransactionTest, CommitJournalIsFinished)
     EXPECT_EQ("new font", testutil::readFile(folder + L"fonts\\a.ttf"));
     EXPECT_EQ("the player's settings", testutil::readFile(folder + L"config.data"));
     EXPECT_TRUE(testutil::dirExists(folder + L"data"));
+    EXPECT_EQ("new emulator", testutil::readFile(folder + L"emulator\\e.dll"));
+    EXPECT_EQ("new library", testutil::readFile(folder + L"lib\\l.dll"));
     EXPECT_TRUE(logs->contains(L"finished the interrupted update of " + folder));
     expectOnlyTheInstallationLeft();
 }
@@ -80,6 +88,8 @@ TEST_F(InstallTransactionTest, RollbackJournalPutsTheOldFilesBack)
     EXPECT_EQ("old launcher", testutil::readFile(folder + L"zulplay.exe"));
     EXPECT_EQ("old curl", testutil::readFile(folder + L"libcurl.dll"));
     EXPECT_FALSE(testutil::fileExists(folder + L"fonts\\a.ttf"));  // new: it goes
+    EXPECT_FALSE(testutil::dirExists(folder + L"emulator"));       // moved in whole: it goes whole
+    EXPECT_FALSE(testutil::dirExists(folder + L"lib"));
     EXPECT_EQ("the player's settings", testutil::readFile(folder + L"config.data"));
     EXPECT_TRUE(logs->contains(L"rolled back the interrupted update of " + folder));
     expectOnlyTheInstallationLeft();
