@@ -23,7 +23,7 @@ const DWORD kMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 
 #ifdef ZUL_TEST_HOOKS
 // ZUL_TEST_CUT_AFTER="files:N" ends this process as a power loss would after
-// N steps (a staged file flushed, the journal written, a file moved into
+// N steps (a staged file listed, the journal written, a file moved into
 // place, a folder of the clean-up removed); "bytes:N" once N bytes are
 // unpacked into the stage.
 void cutAfter(const char* kind, uint64_t count)
@@ -124,16 +124,15 @@ bool removeTree(const std::wstring& folder)
 }
 
 // Every folder and file below root (relative paths, folders before what
-// they hold), each file flushed to the disk on the way. A folder that the
-// install folder lacks is one entry: it moves in whole, with one rename.
-// Without entries, the files are only flushed.
-bool listAndFlush(const std::wstring& root, const std::wstring& relative, const std::wstring& installFolder,
-                  std::vector<JournalEntry>* entries)
+// they hold). A folder that the install folder lacks is one entry: it moves
+// in whole, with one rename, and what it holds is not listed.
+bool listStage(const std::wstring& root, const std::wstring& relative, const std::wstring& installFolder,
+               std::vector<JournalEntry>& entries)
 {
     WIN32_FIND_DATAW data;
     utility::ScopedFind find(FindFirstFileW(utility::ufile::joinPath(root + relative, L"*").c_str(), &data));
     if (!find.valid()) {
-        common::log("installtx::listAndFlush", __LINE__, L"cannot list %s lastError = %d", (root + relative).c_str(),
+        common::log("installtx::listStage", __LINE__, L"cannot list %s lastError = %d", (root + relative).c_str(),
                     GetLastError());
         return false;
     }
@@ -143,22 +142,16 @@ bool listAndFlush(const std::wstring& root, const std::wstring& relative, const 
             continue;
         const std::wstring path = relative + name;
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            const bool whole = entries && !isFolder(installFolder + path);
-            if (entries)
-                entries->push_back(JournalEntry{whole ? JournalEntry::kNewFolder : JournalEntry::kFolder, path});
-            if (!listAndFlush(root, path + L"\\", installFolder, whole ? nullptr : entries))
-                return false;
+            if (isFolder(installFolder + path)) {
+                entries.push_back(JournalEntry{JournalEntry::kFolder, path});
+                if (!listStage(root, path + L"\\", installFolder, entries))
+                    return false;
+            } else {
+                entries.push_back(JournalEntry{JournalEntry::kNewFolder, path});
+            }
             continue;
         }
-        utility::ScopedHandle file(CreateFileW((root + path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid() || !FlushFileBuffers(file.get())) {
-            common::log("installtx::listAndFlush", __LINE__, L"cannot flush %s lastError = %d", path.c_str(),
-                        GetLastError());
-            return false;
-        }
-        if (entries)
-            entries->push_back(JournalEntry{JournalEntry::kReplacing, path});
+        entries.push_back(JournalEntry{JournalEntry::kReplacing, path});
         stepDone();
     } while (FindNextFileW(find.get(), &data));
     return true;
@@ -251,7 +244,7 @@ bool InstallTransaction::prepareStage()
 bool InstallTransaction::seal()
 {
     entries_.clear();
-    if (!listAndFlush(stage_, std::wstring(), folder_, &entries_))
+    if (!listStage(stage_, std::wstring(), folder_, entries_))
         return false;
     for (JournalEntry& entry : entries_) {
         if (entry.kind == JournalEntry::kReplacing && !utility::ufile::exists(folder_ + entry.path))

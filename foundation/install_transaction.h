@@ -76,8 +76,9 @@ public:
     // Removes what an earlier run left in the stage and the backups, and
     // makes an empty stage. Call only after recoverInterruptedInstall.
     bool prepareStage();
-    // After the payload is unpacked into the stage: flushes every staged
-    // file, lists them and writes the journal through. Nothing has moved yet.
+    // After the payload is unpacked into the stage, each file flushed to the
+    // disk (SzExtractToDir's flushFiles): lists the stage and writes the
+    // journal through. Nothing has moved yet.
     bool seal();
     // Moves every staged file into place. When a file cannot move,
     // onBlocked(its relative path) is called once and the move tried again;

@@ -211,7 +211,8 @@ SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
         }
         if (!transaction.prepareStage())
             continue;
-        result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this);
+        // Each staged file is on the disk before the journal names it.
+        result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this, SzDefaultThreading(), true);
         if (result == kSzOk)
             return result;
         // A full disk stays full: no second attempt.

@@ -33,8 +33,8 @@ bool SzOutFile::write(const Byte* data, size_t size)
     return true;
 }
 
-SzDirSink::SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers)
-    : callback_(callback), targetDir_(targetDir), openers_(openers), opener_(folders_)
+SzDirSink::SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers, bool flushFiles)
+    : callback_(callback), targetDir_(targetDir), openers_(openers), flushFiles_(flushFiles), opener_(folders_)
 {
     itemName_[0] = 0;
     // The folder-creating function wants a full path.
@@ -63,7 +63,7 @@ void SzDirSink::attach(const CSzArEx* db)
         return;  // the first item fails as it would without openers
     }
     planOpening();
-    opener_.start(plan_, openers_);
+    opener_.start(plan_, openers_, flushFiles_);
 }
 
 void SzDirSink::planOpening()
@@ -219,6 +219,12 @@ void SzDirSink::closeFile(bool whole)
     if (opener_.started()) {
         opener_.close(file_.release(), filePath_, fileIndex_, whole);
         return;
+    }
+    if (flushFiles_ && whole && !file_.flush()) {
+        DWORD err = GetLastError();
+        common::log("SzDirSink::closeFile", __LINE__, L"cannot flush %s lastError = %d", filePath_.c_str(), err);
+        whole = false;
+        fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile);
     }
     file_.close();
     const std::wstring part = SzPartPath(filePath_, fileIndex_);

@@ -25,6 +25,8 @@ public:
     void adopt(HANDLE file) { handle_.reset(file); }
     // Cuts the file to nothing; false with the error in GetLastError().
     bool empty() { return SetEndOfFile(handle_.get()) != FALSE; }
+    // Flushes what was written to the disk; false with the error in GetLastError().
+    bool flush() { return FlushFileBuffers(handle_.get()) != FALSE; }
     // Writes all bytes; false with the error in GetLastError().
     bool write(const Byte* data, size_t size);
     HANDLE release() { return handle_.release(); }
@@ -41,7 +43,8 @@ private:
 // (sz_file_opener.h).
 class SzDirSink : public SzOutSink {
 public:
-    SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers);
+    // flushFiles: each whole file is flushed to the disk before it closes.
+    SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers, bool flushFiles);
     ~SzDirSink() { end(); }
     SzDirSink(const SzDirSink&) = delete;
     SzDirSink& operator=(const SzDirSink&) = delete;
@@ -99,6 +102,7 @@ private:
     bool foldersTried_ = false;
     bool foldersMade_ = false;
     unsigned openers_;
+    bool flushFiles_;
     std::vector<SzFileOpener::Item> plan_;
     SzFileOpener opener_;
     bool ended_ = false;

@@ -212,12 +212,12 @@ SzResultCode finishExtraction(const char* function, SRes res, SzResultCode sinkE
 }
 
 SzResultCode extractToDir(const char* function, ISeekInStream* input, const std::wstring& targetDir,
-                          SzExtractCallback* callback, const SzThreading& threading)
+                          SzExtractCallback* callback, const SzThreading& threading, bool flushFiles)
 {
     // Files are opened ahead of the writer on a few threads when several
     // may run.
     const unsigned openers = threading.threads > 1 ? (threading.threads < kOpeners ? threading.threads : kOpeners) : 0;
-    SzDirSink sink(targetDir, callback, openers);
+    SzDirSink sink(targetDir, callback, openers, flushFiles);
     SRes res = SzExtractAll(input, &sink, true, threading);
     sink.end();
     SzResultCode code = finishExtraction(function, res, sink.errorCode());
@@ -312,7 +312,7 @@ SRes SzExtractAll(ISeekInStream* input, SzOutSink* sink, bool pipelined, const S
 }
 
 SzResultCode SzExtractToDir(const void* data, uint32_t size, const std::wstring& targetDir, SzExtractCallback* callback,
-                            const SzThreading& threading)
+                            const SzThreading& threading, bool flushFiles)
 {
     if (!data && size != 0) {
         common::log("SzExtractToDir", __LINE__, L"no archive bytes");
@@ -322,7 +322,7 @@ SzResultCode SzExtractToDir(const void* data, uint32_t size, const std::wstring&
         return kSzErrorParam;
     }
     SzMemInStream input(data, size);
-    return extractToDir("SzExtractToDir", &input.vt, targetDir, callback, threading);
+    return extractToDir("SzExtractToDir", &input.vt, targetDir, callback, threading, flushFiles);
 }
 
 SzResultCode SzExtractFileToDir(const std::wstring& archivePath, const std::wstring& targetDir,
@@ -335,7 +335,7 @@ SzResultCode SzExtractFileToDir(const std::wstring& archivePath, const std::wstr
         }
         return kSzErrorRead;
     }
-    return extractToDir("SzExtractFileToDir", &input.vt, targetDir, callback, threading);
+    return extractToDir("SzExtractFileToDir", &input.vt, targetDir, callback, threading, false);
 }
 
 SzResultCode SzExtractInMemory(const void* data, uint32_t size, const SzItemCallback& onItem)

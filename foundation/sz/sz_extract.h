@@ -76,8 +76,11 @@ SzResultCode SzResultToCode(int sdkResult);
 // separators, streams, device names) or exceed 259 characters stop the
 // extraction with 1015; nothing is written outside targetDir.
 // Files are written, and the callback called, on the calling thread only.
+// With flushFiles, each whole file is flushed to the disk (FlushFileBuffers)
+// before it is closed, on the thread that closes it; one that cannot be
+// flushed fails the extraction at its item.
 SzResultCode SzExtractToDir(const void* data, uint32_t size, const std::wstring& targetDir, SzExtractCallback* callback,
-                            const SzThreading& threading = SzDefaultThreading());
+                            const SzThreading& threading = SzDefaultThreading(), bool flushFiles = false);
 
 // Extracts the archive file at archivePath into targetDir. callback may be null.
 SzResultCode SzExtractFileToDir(const std::wstring& archivePath, const std::wstring& targetDir,

@@ -71,8 +71,9 @@ void SzFileOpener::runGuarded(void (SzFileOpener::*work)())
     }
 }
 
-bool SzFileOpener::start(const std::vector<Item>& items, unsigned threads)
+bool SzFileOpener::start(const std::vector<Item>& items, unsigned threads, bool flushFiles)
 {
+    flushFiles_ = flushFiles;
     items_ = &items;
     count_ = items.size();
     slots_.reset(new Slot[count_]);
@@ -195,6 +196,16 @@ void SzFileOpener::closeBehind()
             return;
         }
         Closing& closing = toClose_[closed];
+        if (flushFiles_ && closing.keep && !FlushFileBuffers(closing.file)) {
+            DWORD err = GetLastError();
+            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot flush %s lastError = %d",
+                        closing.path.c_str(), err);
+            closing.keep = false;
+            if (!failed_) {
+                failedIndex_ = closing.index;
+                failed_ = true;
+            }
+        }
         CloseHandle(closing.file);
         const std::wstring part = SzPartPath(closing.path, closing.index);
         if (part == closing.path) {

@@ -72,9 +72,10 @@ public:
 
     // Makes the folders and opens the files of items, in item order, on up
     // to `threads` threads, and starts the readying and closing threads.
-    // False when no thread could start: the writer then opens its files
-    // itself.
-    bool start(const std::vector<Item>& items, unsigned threads);
+    // With flushFiles the closing thread flushes each whole file to the disk
+    // before it closes it. False when no thread could start: the writer then
+    // opens its files itself.
+    bool start(const std::vector<Item>& items, unsigned threads, bool flushFiles);
     bool started() const { return !openers_.empty(); }
     struct Opened {
         HANDLE file;   // INVALID_HANDLE_VALUE when the open failed
@@ -151,4 +152,5 @@ private:
     std::atomic<bool> failed_{false};
     std::atomic<size_t> failedIndex_{0};
     std::atomic<bool> broken_{false};
+    bool flushFiles_ = false;  // set before the threads start
 };

@@ -100,7 +100,7 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
     ASSERT_FALSE(itemBytes(oldItems, L"zulplay.exe").empty());
     ASSERT_NE(itemBytes(oldItems, L"zulplay.exe"), itemBytes(newItems, L"zulplay.exe"));
 
-    // Steps: each staged file flushed, the journal, each file moved, two
+    // Steps: each staged file listed, the journal, each file moved, two
     // folders of the clean-up.
     const size_t files = newItems.size();
     const std::vector<std::string> points = {
