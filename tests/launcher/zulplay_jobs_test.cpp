@@ -478,12 +478,13 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
                                   L"has been kept: please free some space and try again.";
     const std::wstring noDownload =
         L"There is not enough free space on the drive to download the package. Please free some space and try again.";
-    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& text) {
+    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& text, const wchar_t* shot) {
         HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
         ASSERT_NE(nullptr, box);
         EXPECT_EQ(text, uidriver::waitForControl(
                             box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == text; }, 20000)
                             .text);
+        uidriver::screenshot(nullptr, shot);
         click(box, L"closebtn");
         ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
     };
@@ -503,7 +504,7 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
         HWND window = start(launcher, folder);
         ASSERT_NE(nullptr, window);
         click(window, L"startBtn");
-        ASSERT_NO_FATAL_FAILURE(expectNotice(launcher, noUnpack));
+        ASSERT_NO_FATAL_FAILURE(expectNotice(launcher, noUnpack, L"launcher_unpack_no_space"));
         EXPECT_TRUE(folder.waitForLog(L"package kept"));
         EXPECT_TRUE(testutil::readFile(folder.app() + L"zulen_5.0.7z") == player);
 
@@ -526,7 +527,7 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
     HWND window = start(launcher, folder);
     ASSERT_NE(nullptr, window);
     click(window, L"startBtn");
-    ASSERT_NO_FATAL_FAILURE(expectNotice(launcher, noDownload));
+    ASSERT_NO_FATAL_FAILURE(expectNotice(launcher, noDownload, L"launcher_download_no_space"));
     EXPECT_EQ(2, server.count("/f/pkg/player.7z"));  // one more, the first try's only
     EXPECT_TRUE(folder.waitForLog(L"package download failed, no space for "));
     EXPECT_TRUE(folder.waitForLog(L"lastError = 112"));
