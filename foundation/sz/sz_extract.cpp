@@ -227,22 +227,28 @@ SzResultCode extractToDir(const char* function, ISeekInStream* input, const std:
     return code;
 }
 
-SRes extractAll(ISeekInStream* input, SzOutSink* sink, bool pipelined, const SzThreading& threading)
+// Reads the archive's database from input through look, whose buffer the
+// archive owns. Returns an SDK result.
+SRes openArchive(ISeekInStream* input, SzArchive& archive, CLookToRead2& look)
 {
     buildCrcTable();
-    SzArchive archive;
     archive.lookBuf = static_cast<Byte*>(malloc(kLookBufSize));
     if (!archive.lookBuf) {
         return SZ_ERROR_MEM;
     }
-    CLookToRead2 look;
     LookToRead2_CreateVTable(&look, True);
     look.realStream = input;
     look.buf = archive.lookBuf;
     look.bufSize = kLookBufSize;
     LookToRead2_INIT(&look)
+    return SzArEx_Open(&archive.db, &look.vt, &kSzHeapAlloc, &kSzHeapAlloc);
+}
 
-        SRes res = SzArEx_Open(&archive.db, &look.vt, &kSzHeapAlloc, &kSzHeapAlloc);
+SRes extractAll(ISeekInStream* input, SzOutSink* sink, bool pipelined, const SzThreading& threading)
+{
+    SzArchive archive;
+    CLookToRead2 look;
+    SRes res = openArchive(input, archive, look);
     if (res != SZ_OK) {
         common::log("SzExtractAll", __LINE__, L"cannot open the archive, SDK result %d", res);
         return res;
@@ -357,21 +363,10 @@ SzResultCode SzArchiveUnpackedSize(const void* data, uint32_t size, uint64_t* by
         return kSzErrorParam;
     }
     *bytes = 0;
-    buildCrcTable();
     SzMemInStream input(data, size);
     SzArchive archive;
-    archive.lookBuf = static_cast<Byte*>(malloc(kLookBufSize));
-    if (!archive.lookBuf) {
-        return kSzErrorMem;
-    }
     CLookToRead2 look;
-    LookToRead2_CreateVTable(&look, True);
-    look.realStream = &input.vt;
-    look.buf = archive.lookBuf;
-    look.bufSize = kLookBufSize;
-    LookToRead2_INIT(&look)
-
-        const SRes res = SzArEx_Open(&archive.db, &look.vt, &kSzHeapAlloc, &kSzHeapAlloc);
+    const SRes res = openArchive(&input.vt, archive, look);
     if (res != SZ_OK) {
         return finishExtraction("SzArchiveUnpackedSize", res, 0);
     }
