@@ -140,13 +140,6 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_no_space"); });
         return;
     }
-    if (unpacked == kSzErrorDiskFull) {
-        // The package is whole: it stays for the next click, once there is room.
-        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__,
-                    L"unpack %s failed, no space in %s, package kept", package.c_str(), game.c_str());
-        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_no_space"); });
-        return;
-    }
     if (unpacked != kSzOk) {
         // A damaged package would be found and unpacked again at every
         // start: it goes, the emulator stays marked as needed.
