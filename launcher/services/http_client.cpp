@@ -2,6 +2,7 @@
 
 #include <wchar.h>
 
+#include <atomic>
 #include <vector>
 
 #include "foundation/log.h"
@@ -40,9 +41,78 @@ const DWORD kFlowingBytes = 8192;
 // A whole-block read that takes longer means the sender has slowed down.
 const DWORD kSlowReadMs = 100;
 
+// The error a transfer ends with when it is stopped.
+const DWORD kStoppedError = ERROR_INTERNET_OPERATION_CANCELLED;
+
 }  // namespace
 
-CHttpClient::CHttpClient() {}
+// What the status callback of one request reaches: the end of the call under
+// way and its result, and the memory that call writes into. A stopped
+// transfer gives up waiting while WinINet may still end the call on its own
+// thread and write the block, so the context has two owners: the request's
+// sender and WinINet, whose share goes with the request's last callback
+// (INTERNET_STATUS_HANDLE_CLOSING).
+class CHttpClient::RequestContext {
+public:
+    // Null when its event cannot be made.
+    static RequestContext* create()
+    {
+        RequestContext* context = new RequestContext();
+        if (context->done_.valid())
+            return context;
+        delete context;
+        return nullptr;
+    }
+    RequestContext(const RequestContext&) = delete;
+    RequestContext& operator=(const RequestContext&) = delete;
+
+    HANDLE done() const { return done_.get(); }
+    DWORD_PTR id() { return reinterpret_cast<DWORD_PTR>(this); }
+    // Before each call: a result is only ever the one of the call just made.
+    void startCall() { ResetEvent(done_.get()); }
+    void release()
+    {
+        if (--owners_ == 0)
+            delete this;
+    }
+
+    static void CALLBACK statusCallback(HINTERNET, DWORD_PTR id, DWORD status, LPVOID info, DWORD infoLength)
+    {
+        // The session and the connection are made without a context.
+        RequestContext* context = reinterpret_cast<RequestContext*>(id);
+        if (!context)
+            return;
+        if (status == INTERNET_STATUS_REQUEST_COMPLETE && info && infoLength >= sizeof(INTERNET_ASYNC_RESULT)) {
+            const INTERNET_ASYNC_RESULT* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
+            context->result = result->dwResult;
+            context->error = result->dwError;
+            SetEvent(context->done_.get());
+        } else if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+            context->release();
+        }
+    }
+
+    // The last call's result, valid once done() is set.
+    DWORD_PTR result = 0;
+    DWORD error = 0;
+    // What the calls read from and write into.
+    std::wstring headers;
+    std::vector<char> block;
+    INTERNET_BUFFERSW buffers;
+
+private:
+    RequestContext() : block(kReadBlockSize), done_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+        ZeroMemory(&buffers, sizeof(buffers));
+        buffers.dwStructSize = sizeof(buffers);
+    }
+    ~RequestContext() {}
+
+    ScopedHandle done_;
+    std::atomic<int> owners_{2};
+};
+
+CHttpClient::CHttpClient() : stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 CHttpClient::~CHttpClient() { closeSession(); }
 
@@ -58,10 +128,17 @@ bool CHttpClient::open(const std::wstring& url, IHttpClientSink* sink)
         common::log("utility::CHttpClient::open", __LINE__, L"address refused: %s", url.c_str());
         return failStage(kStageUrl, ERROR_INTERNET_UNRECOGNIZED_SCHEME);
     }
-    ScopedInternetHandle session(InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    ScopedInternetHandle session(
+        InternetOpenW(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, INTERNET_FLAG_ASYNC));
     if (!session.valid()) {
         DWORD err = GetLastError();
         common::log("utility::CHttpClient::open", __LINE__, L"InternetOpen failed lastError = %d", err);
+        return failStage(kStageSession, err);
+    }
+    if (InternetSetStatusCallbackW(session.get(), &RequestContext::statusCallback) ==
+        INTERNET_INVALID_STATUS_CALLBACK) {
+        DWORD err = GetLastError();
+        common::log("utility::CHttpClient::open", __LINE__, L"InternetSetStatusCallback failed lastError = %d", err);
         return failStage(kStageSession, err);
     }
     {
@@ -113,6 +190,17 @@ DWORD CHttpClient::requestFlags() const { return kRequestFlags | (secure_ ? INTE
 
 bool CHttpClient::send()
 {
+    if (stopRequested()) {
+        common::log("utility::CHttpClient::send", __LINE__, L"transfer stopped before its request lastError = %d",
+                    kStoppedError);
+        return failStage(kStageRequest, kStoppedError);
+    }
+    RequestContext* context = RequestContext::create();
+    if (!context) {
+        DWORD err = GetLastError();
+        common::log("utility::CHttpClient::send", __LINE__, L"CreateEvent failed lastError = %d", err);
+        return failStage(kStageRequest, err);
+    }
     // The handles are made and closed under the session lock: a stop from
     // another thread (closeSession) never meets WinINet changing the same
     // tree of handles, and a stop in between cancels what the request does.
@@ -126,12 +214,15 @@ bool CHttpClient::send()
         haveSession = session_.valid();
         if (haveSession)
             connection.reset(
-                InternetConnectW(session_.get(), host_.c_str(), port_, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
+                InternetConnectW(session_.get(), host_.c_str(), port_, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
         if (connection.valid())
             request.reset(HttpOpenRequestW(connection.get(), L"GET", path_.c_str(), L"HTTP/1.1", nullptr, acceptTypes,
-                                           requestFlags(), 1));
+                                           requestFlags(), context->id()));
         error = GetLastError();
     }
+    // Without a request WinINet never calls back: its share goes here.
+    if (!request.valid())
+        context->release();
     bool ok = false;
     if (!haveSession) {
         common::log("utility::CHttpClient::send", __LINE__, L"no session lastError = %d", ERROR_INVALID_HANDLE);
@@ -145,21 +236,48 @@ bool CHttpClient::send()
                     error);
         failStage(kStageRequest, error);
     } else {
-        ok = sendRequest(request.get());
+        ok = sendRequest(request.get(), *context);
     }
-    ScopedLock guard(sessionLock_);
-    request.reset();
-    connection.reset();
+    {
+        ScopedLock guard(sessionLock_);
+        request.reset();
+        connection.reset();
+    }
+    context->release();
     return ok;
 }
 
-bool CHttpClient::sendRequest(HINTERNET request)
+bool CHttpClient::awaitCall(RequestContext& context, DWORD& error)
 {
-    std::wstring headerBlock = buildHeaderBlock();
-    if (!HttpSendRequestW(request, headerBlock.c_str(), static_cast<DWORD>(headerBlock.size()), nullptr, 0)) {
-        DWORD err = GetLastError();
-        common::log("utility::CHttpClient::send", __LINE__, L"send request %s failed lastError = %d", path_.c_str(),
-                    err);
+    error = GetLastError();
+    if (error != ERROR_IO_PENDING)
+        return false;
+    const HANDLE waits[] = {context.done(), stop_.get()};
+    const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    if (woken != WAIT_OBJECT_0) {
+        // The stop, or a wait that cannot be made: the transfer ends either way.
+        error = woken == WAIT_OBJECT_0 + 1 ? kStoppedError : GetLastError();
+        return false;
+    }
+    if (context.result == 0 && context.error != ERROR_SUCCESS) {
+        error = context.error;
+        return false;
+    }
+    return true;
+}
+
+bool CHttpClient::sendRequest(HINTERNET request, RequestContext& context)
+{
+    // The headers stay with the context: WinINet may read them until the call ends.
+    context.headers = buildHeaderBlock();
+    context.startCall();
+    DWORD err = 0;
+    if (!HttpSendRequestW(request, context.headers.c_str(), static_cast<DWORD>(context.headers.size()), nullptr, 0) &&
+        !awaitCall(context, err)) {
+        common::log("utility::CHttpClient::send", __LINE__,
+                    err == kStoppedError ? L"transfer stopped during request %s lastError = %d"
+                                         : L"send request %s failed lastError = %d",
+                    path_.c_str(), err);
         return failStage(kStageRequest, err);
     }
 
@@ -192,25 +310,38 @@ bool CHttpClient::sendRequest(HINTERNET request)
 
     if (sink_ && !sink_->onHttpRecvHeader(contentLength, status))
         return false;
-    return readBody(request, contentLength);
+    return readBody(request, context, contentLength);
 }
 
-bool CHttpClient::readBody(HINTERNET request, unsigned long long contentLength)
+bool CHttpClient::readBody(HINTERNET request, RequestContext& context, unsigned long long contentLength)
 {
-    std::vector<char> block(kReadBlockSize);
     unsigned long long received = 0;
     // While data flows, read whole blocks. From a slow sender take only what
-    // has arrived, so that a stop request does not wait for a block to fill.
+    // has arrived, so that progress is told as the bytes come.
     bool flowing = false;
     for (;;) {
+        // Calls that end at once never wait: the stop is looked at here too.
+        if (stopRequested()) {
+            common::log("utility::CHttpClient::readBody", __LINE__,
+                        L"transfer stopped after %I64u bytes lastError = %d", received, kStoppedError);
+            return false;
+        }
         DWORD wanted = kReadBlockSize;
+        DWORD err = 0;
         if (!flowing) {
-            // Waits until data is there; 0 means the end.
+            // Waits until data is there; 0 means the end. A wait that ends in
+            // the background answers with the count in its result.
             DWORD available = 0;
+            context.startCall();
             if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-                common::log("utility::CHttpClient::readBody", __LINE__,
-                            L"wait for data failed after %I64u bytes lastError = %d", received, GetLastError());
-                return false;
+                if (!awaitCall(context, err)) {
+                    common::log("utility::CHttpClient::readBody", __LINE__,
+                                err == kStoppedError ? L"transfer stopped after %I64u bytes lastError = %d"
+                                                     : L"wait for data failed after %I64u bytes lastError = %d",
+                                received, err);
+                    return false;
+                }
+                available = static_cast<DWORD>(context.result);
             }
             if (available >= kFlowingBytes)
                 flowing = true;
@@ -218,12 +349,17 @@ bool CHttpClient::readBody(HINTERNET request, unsigned long long contentLength)
                 wanted = available;
         }
         DWORD started = GetTickCount();
-        DWORD read = 0;
-        if (!InternetReadFile(request, block.data(), wanted, &read)) {
-            common::log("utility::CHttpClient::readBody", __LINE__, L"read failed after %I64u bytes lastError = %d",
-                        received, GetLastError());
+        context.buffers.lpvBuffer = context.block.data();
+        context.buffers.dwBufferLength = wanted;
+        context.startCall();
+        if (!InternetReadFileExW(request, &context.buffers, IRF_ASYNC, context.id()) && !awaitCall(context, err)) {
+            common::log("utility::CHttpClient::readBody", __LINE__,
+                        err == kStoppedError ? L"transfer stopped after %I64u bytes lastError = %d"
+                                             : L"read failed after %I64u bytes lastError = %d",
+                        received, err);
             return false;
         }
+        const DWORD read = context.buffers.dwBufferLength;
         if (flowing && GetTickCount() - started > kSlowReadMs)
             flowing = false;
         if (read == 0) {
@@ -240,7 +376,7 @@ bool CHttpClient::readBody(HINTERNET request, unsigned long long contentLength)
             return true;
         }
         received += read;
-        if (sink_ && !sink_->onHttpRecvData(block.data(), read))
+        if (sink_ && !sink_->onHttpRecvData(context.block.data(), read))
             return false;
     }
 }
@@ -253,6 +389,15 @@ bool CHttpClient::failStage(int stage, DWORD error)
 }
 
 void CHttpClient::closeSession()
+{
+    // The stop first: a transfer waiting on WinINet wakes on it at once.
+    SetEvent(stop_.get());
+    endSession();
+}
+
+void CHttpClient::allowTransfers() { ResetEvent(stop_.get()); }
+
+void CHttpClient::endSession()
 {
     ScopedLock guard(sessionLock_);
     session_.reset();

@@ -1,4 +1,8 @@
-// One HTTP(S) GET over WinINet whose body streams into a sink.
+// One HTTP(S) GET over WinINet whose body streams into a sink. The session
+// is asynchronous: every call that waits for the network (the request, the
+// wait for data, the read) is waited for here, together with the stop that
+// closeSession() sets, so that a stop ends a transfer at once even while the
+// server sends nothing.
 #pragma once
 
 #include <windows.h>
@@ -67,8 +71,11 @@ public:
     // from an address the schemes do not allow (after a redirect) is refused
     // before the sink hears of it (stage kStageRequest).
     bool send();
-    // Closes the session; safe from another thread to abort a transfer.
+    // Stops the transfer under way and every later one on this client until
+    // allowTransfers(), and closes the session; safe from another thread.
     void closeSession();
+    // Lets transfers run again after a closeSession().
+    void allowTransfers();
 
     // Adds the default headers that are missing and returns the block sent.
     std::wstring buildHeaderBlock();
@@ -85,10 +92,22 @@ public:
     const std::wstring& path() const { return path_; }
     bool isSecure() const { return secure_; }
 
+protected:
+    // Closes the session of a transfer that has ended (no stop).
+    void endSession();
+
 private:
+    class RequestContext;
+
     // Sends the GET on the request made by send() and reads the answer.
-    bool sendRequest(HINTERNET request);
-    bool readBody(HINTERNET request, unsigned long long contentLength);
+    bool sendRequest(HINTERNET request, RequestContext& context);
+    bool readBody(HINTERNET request, RequestContext& context, unsigned long long contentLength);
+    // After a call on the request that answered false: waits for the call to
+    // end when it went on in the background, or for a stop. True when it
+    // ended well; else false with its error (ERROR_INTERNET_OPERATION_CANCELLED
+    // for a stop).
+    bool awaitCall(RequestContext& context, DWORD& error);
+    bool stopRequested() const { return WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0; }
     // Tells the sink that a stage failed; false.
     bool failStage(int stage, DWORD error);
 
@@ -97,6 +116,8 @@ private:
     // WinINet's tree of handles.
     CriticalSection sessionLock_;
     ScopedInternetHandle session_;
+    // Set by closeSession, cleared by allowTransfers (manual reset).
+    ScopedHandle stop_;
     std::wstring host_;
     INTERNET_PORT port_ = 0;
     std::wstring path_;

@@ -180,18 +180,16 @@ void CHttpDownload2FileSink::onHttpComplete() { closeFile(); }
 
 bool CHttpDownloader::downloadMemory(const std::wstring& url, std::string& buffer)
 {
-    closeSession();
     removeHeader(L"Range");
     CHttpDownload2MemSink sink(buffer, worker_);
     bool ok = open(url, &sink) && send();
-    closeSession();
+    endSession();
     return ok;
 }
 
 bool CHttpDownloader::download2file(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* progress,
                                     bool resume, unsigned long long maxBytes)
 {
-    closeSession();
     removeHeader(L"Range");
     resumeOffset_ = 0;
     if (resume) {
@@ -202,13 +200,19 @@ bool CHttpDownloader::download2file(const std::wstring& url, const std::wstring&
     }
     CHttpDownload2FileSink sink(path, *this, worker_, progress, resumeOffset_, maxBytes);
     bool ok = open(url, &sink) && send();
-    closeSession();
+    endSession();
     sink.closeFile();
     writeError_ = sink.writeError();
     return ok;
 }
 
-bool CHttpDownloader::start(Runable* task) { return worker_.start(task); }
+bool CHttpDownloader::start(Runable* task)
+{
+    // A stop ends the transfers of the task it stopped, not the next task's.
+    if (!worker_.isRunning())
+        allowTransfers();
+    return worker_.start(task);
+}
 
 void CHttpDownloader::stop(DWORD waitMs)
 {

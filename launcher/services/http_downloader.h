@@ -34,6 +34,7 @@ public:
     bool download2file(const std::wstring& url, const std::wstring& path, IHttpDownloadSink* sink, bool resume,
                        unsigned long long maxBytes = 0);
 
+    // Starts the task; a stop made before (stop, closeSession) no longer holds.
     bool start(Runable* task);
     // Requests a stop, aborts the transfer and joins the worker for up to
     // waitMs (then ends it by force).

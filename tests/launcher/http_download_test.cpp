@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "common/test_util.h"
@@ -311,22 +312,43 @@ TEST_F(Download, WinInetStopsWhenTheSinkRefusesABlock)
     EXPECT_EQ(0u, targetSize());  // the refused block is not written
 }
 
-TEST_F(Download, WinInetStopFromAnotherThreadEndsATransferPromptly)
+// A stop ends a transfer whose server has stopped sending at once, whether
+// it comes from the downloader's own stop or from closeSession on another
+// thread (as the launcher's window stops its job); the worker is never
+// ended by force, and the next task fetches again.
+TEST_F(Download, WinInetStopEndsAStalledTransferAtOnce)
 {
-    std::string big = launchertest::makeData(1024 * 1024, 3);
-    ASSERT_TRUE(server.put("big.bin", big));
-    std::atomic<int> result{-1};
-    std::atomic<int> waited{-1};
-    ASSERT_TRUE(wininet.start(new FunctionRunable([&] {
-        result = fetch("/f/big.bin?trickle=300&chunk=2048", false);
-        waited = wininet.waitFor(30000);  // the pause between tries ends too
-    })));
-    ASSERT_TRUE(testutil::pumpUntil([&] { return !progress().empty(); }, 20000));
-    DWORD before = GetTickCount();
-    wininet.stop();
-    EXPECT_LT(GetTickCount() - before, 1500u);
-    EXPECT_EQ(0, result);
-    EXPECT_EQ(0, waited);
+    for (bool ownStop : {true, false}) {
+        SCOPED_TRACE(ownStop ? "stop" : "closeSession");
+        ASSERT_TRUE(server.reset());
+        std::atomic<int> result{-1};
+        std::atomic<int> waited{-1};
+        ASSERT_TRUE(wininet.start(new FunctionRunable([&] {
+            result = fetch("/f/data.bin?chunk=4096&trickle=10&hold=1", false);
+            if (ownStop)
+                waited = wininet.waitFor(30000);  // the pause between tries ends too
+        })));
+        ASSERT_TRUE(testutil::pumpUntil([&] { return targetSize() == 4096; }, 20000));
+        Sleep(300);  // the client waits for more by now
+        const DWORD before = GetTickCount();
+        if (ownStop) {
+            wininet.stop();
+        } else {
+            wininet.closeSession();
+            wininet.worker().join(5000);
+        }
+        const DWORD took = GetTickCount() - before;
+        printf("stopped in %lu ms\n", static_cast<unsigned long>(took));
+        EXPECT_LT(took, 1000u);
+        EXPECT_EQ(0, result);
+        EXPECT_EQ(ownStop ? 0 : -1, waited);
+        EXPECT_EQ(ownStop ? 1u : 2u, log.count(L"transfer stopped after 4096 bytes"));
+        EXPECT_FALSE(log.contains(L"did not stop within"));
+        ASSERT_TRUE(server.release("/f/data.bin"));
+    }
+    ASSERT_TRUE(wininet.start(new FunctionRunable([&] { fetch("/f/data.bin", false); })));
+    wininet.worker().join(20000);
+    EXPECT_TRUE(targetIs(data));
 }
 
 TEST_F(Download, WinInetHttpsOnlyRefusesARedirectToHttp)

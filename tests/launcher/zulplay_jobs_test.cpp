@@ -345,6 +345,31 @@ TEST_F(ZulplayJobs, ClosingWhileAnEmulatorProgramWillNotEndEndsTheWorkerInTime)
     EXPECT_FALSE(testutil::fileExists(folder.game() + L"zulrepairer.cmdline.txt"));
 }
 
+// A close while the server holds the package download (its first block came,
+// nothing since) stops the download at once: the worker is never ended by
+// force, and the launcher ends.
+TEST_F(ZulplayJobs, ClosingWhileTheServerHoldsTheDownloadStopsItAtOnce)
+{
+    LauncherFolder folder;
+    putDescription("/f/pkg/player.7z?chunk=4096&trickle=10&hold=1", "8.0");
+    uidriver::Program launcher(folder.exe(), L"");
+    HWND window = start(launcher, folder);
+    ASSERT_NE(nullptr, window);
+
+    click(window, L"startBtn");
+    const std::wstring partial = folder.app() + L"zulen_8.0.7z.tmp";
+    ASSERT_TRUE(testutil::pumpUntil([&] { return fileSize(partial) > 0; }, kJobMs));
+    testutil::pumpFor(500);
+    const DWORD closed = GetTickCount();
+    close(window, launcher);
+    printf("the launcher ended %lu ms after its close button\n", static_cast<unsigned long>(GetTickCount() - closed));
+    EXPECT_TRUE(server.release("/f/pkg/player.7z"));
+    const std::wstring log = folder.log();
+    EXPECT_TRUE(contains(log, L"package download stopped"));
+    EXPECT_FALSE(contains(log, L"did not stop within")) << "the worker was cut off";
+    EXPECT_TRUE(contains(log, L"kxyun end"));
+}
+
 TEST_F(ZulplayJobs, EmulatorPackageFromEachSource)
 {
     LauncherFolder folder;
