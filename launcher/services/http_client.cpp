@@ -97,6 +97,7 @@ public:
     DWORD error = 0;
     // What the calls read from and write into.
     std::wstring headers;
+    DWORD available = 0;
     std::vector<char> block;
     INTERNET_BUFFERSW buffers;
 
@@ -329,11 +330,12 @@ bool CHttpClient::readBody(HINTERNET request, RequestContext& context, unsigned 
         DWORD wanted = kReadBlockSize;
         DWORD err = 0;
         if (!flowing) {
-            // Waits until data is there; 0 means the end. A wait that ends in
-            // the background answers with the count in its result.
-            DWORD available = 0;
+            // Waits until data is there; 0 means the end. The count lives in
+            // the context, not on this stack: a wait given up on a stop may
+            // still end later on WinINet's thread, which then writes it.
+            context.available = 0;
             context.startCall();
-            if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+            if (!InternetQueryDataAvailable(request, &context.available, 0, 0)) {
                 if (!awaitCall(context, err)) {
                     common::log("utility::CHttpClient::readBody", __LINE__,
                                 err == kStoppedError ? L"transfer stopped after %I64u bytes lastError = %d"
@@ -341,8 +343,12 @@ bool CHttpClient::readBody(HINTERNET request, RequestContext& context, unsigned 
                                 received, err);
                     return false;
                 }
-                available = static_cast<DWORD>(context.result);
+                // A call that ended in the background gives the count as its
+                // result, or writes it where it was told to.
+                if (context.available == 0)
+                    context.available = static_cast<DWORD>(context.result);
             }
+            const DWORD available = context.available;
             if (available >= kFlowingBytes)
                 flowing = true;
             else if (available > 0)
