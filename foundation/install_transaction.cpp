@@ -90,37 +90,16 @@ bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags)
     return false;
 }
 
-// Deletes a folder of ours and everything in it; a link inside is removed
-// as a link, its target stays. True when it is gone.
+// Deletes a folder of ours and everything in it (utility::ufile::removeDir:
+// a link inside goes as a link, its target stays). A folder that is not
+// there is gone already: a stage or backups never made, or removed by a run
+// that was cut off after it. True when it is gone.
 bool removeTree(const std::wstring& folder)
 {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        (GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND))
         return true;
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        WIN32_FIND_DATAW data;
-        utility::ScopedFind find(FindFirstFileW(utility::ufile::joinPath(folder, L"*").c_str(), &data));
-        if (find.valid()) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name == L"." || name == L"..")
-                    continue;
-                const std::wstring child = utility::ufile::joinPath(folder, name);
-                if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                    removeTree(child);
-                    continue;
-                }
-                SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if (!DeleteFileW(child.c_str()))
-                    common::log("installtx::removeTree", __LINE__, L"delete %s failed lastError = %d", child.c_str(),
-                                GetLastError());
-            } while (FindNextFileW(find.get(), &data));
-        }
-    }
-    if (RemoveDirectoryW(folder.c_str()))
-        return true;
-    common::log("installtx::removeTree", __LINE__, L"remove %s failed lastError = %d", folder.c_str(), GetLastError());
-    return false;
+    return utility::ufile::removeDir(folder);
 }
 
 // Every folder and file below root (relative paths, folders before what

@@ -21,6 +21,13 @@ bool removeFile(const std::wstring& path);
 // Deletes a file that may not be there: true when it is gone (also when it
 // never was); any other failure is logged with its error code.
 bool deleteIfPresent(const std::wstring& path);
+// Removes a folder with everything in it. Refuses empty, relative and root
+// paths. Links (junctions, symbolic links) inside the tree, or handed over
+// as the folder, are removed as links; what they point to is never walked.
+// Read-only files go too; files that cannot be deleted are logged and
+// skipped. True when the folder is gone; a folder that is not there is a
+// logged failure.
+bool removeDir(const std::wstring& folder);
 // The whole content of a file in a block of size bytes (the caller owns it).
 // Null when the file cannot be opened (GetLastError tells why, nothing is
 // logged: callers probe), is empty, cannot be read whole, or holds more than

@@ -33,6 +33,14 @@ bool SzOutFile::write(const Byte* data, size_t size)
     return true;
 }
 
+bool SzOutFile::close()
+{
+    if (!handle_.valid()) {
+        return true;
+    }
+    return CloseHandle(handle_.release()) != FALSE;
+}
+
 SzDirSink::SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers, bool flushFiles)
     : callback_(callback), targetDir_(targetDir), openers_(openers), flushFiles_(flushFiles), opener_(folders_)
 {
@@ -106,6 +114,8 @@ void SzDirSink::fail(SzResultCode code)
         errorCode_ = code;
     }
 }
+
+void SzDirSink::failWriting(DWORD err) { fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile); }
 
 // Copies the item's name and turns it into a path below the target folder.
 bool SzDirSink::itemPath(UInt32 index, std::wstring& path)
@@ -224,9 +234,14 @@ void SzDirSink::closeFile(bool whole)
         DWORD err = GetLastError();
         common::log("SzDirSink::closeFile", __LINE__, L"cannot flush %s lastError = %d", filePath_.c_str(), err);
         whole = false;
-        fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile);
+        failWriting(err);
     }
-    file_.close();
+    if (!file_.close() && whole) {
+        DWORD err = GetLastError();
+        common::log("SzDirSink::closeFile", __LINE__, L"cannot close %s lastError = %d", filePath_.c_str(), err);
+        whole = false;
+        failWriting(err);
+    }
     const std::wstring part = SzPartPath(filePath_, fileIndex_);
     if (part == filePath_) {
         return;  // written under its own name
@@ -238,7 +253,7 @@ void SzDirSink::closeFile(bool whole)
     }
 }
 
-void SzDirSink::end()
+void SzDirSink::end(SRes result)
 {
     if (ended_) {
         return;
@@ -246,20 +261,40 @@ void SzDirSink::end()
     ended_ = true;
     // A file still open here was cut short.
     closeFile(false);
-    if (!opener_.started()) {
-        return;
+    if (opener_.started()) {
+        opener_.end();
+        if (opener_.failed() && errorCode_ == 0) {
+            // The file that could not be put in place names the failure.
+            std::vector<UInt16> name;
+            std::wstring path;
+            safePath(static_cast<UInt32>(opener_.failedIndex()), name, path);
+            lstrcpynW(itemName_, reinterpret_cast<const wchar_t*>(name.data()), static_cast<int>(kSzItemNameChars));
+            fail(utility::ufile::isDiskFullError(opener_.failedError()) ? kSzErrorDiskFull : kSzErrorOpenFile);
+        }
+        if (db_ && itemIndex_ < db_->NumFiles) {
+            folders_.removeUnkept();
+        }
     }
-    opener_.end();
-    if (opener_.failed() && errorCode_ == 0) {
-        // The file that could not be put in place names the failure.
-        std::vector<UInt16> name;
+    if (result == SZ_OK && errorCode_ == 0 && db_) {
+        removeStaleParts();
+    }
+    db_ = nullptr;  // the archive's database goes after this
+}
+
+// Every program and library is in place under its own name now: a part
+// beside it is one an extraction that was cut off left.
+void SzDirSink::removeStaleParts()
+{
+    unsigned removed = 0;
+    std::vector<UInt16> name;
+    for (UInt32 i = 0; i < db_->NumFiles; i++) {
         std::wstring path;
-        safePath(static_cast<UInt32>(opener_.failedIndex()), name, path);
-        lstrcpynW(itemName_, reinterpret_cast<const wchar_t*>(name.data()), static_cast<int>(kSzItemNameChars));
-        fail(kSzErrorOpenFile);
+        if (!SzArEx_IsDir(db_, i) && safePath(i, name, path) && SzPartPath(path, i) != path) {
+            removed += SzRemoveStaleParts(path);
+        }
     }
-    if (db_ && itemIndex_ < db_->NumFiles) {
-        folders_.removeUnkept();
+    if (removed != 0) {
+        common::log("SzDirSink::end", __LINE__, L"%u parts left by an earlier extraction removed", removed);
     }
 }
 
@@ -335,7 +370,7 @@ size_t SzDirSink::write(const Byte* data, size_t size)
         if (!file_.write(data + taken, chunk)) {
             DWORD err = GetLastError();
             common::log("SzDirSink::write", __LINE__, L"writing %s failed lastError = %d", itemName_, err);
-            fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile);
+            failWriting(err);
             break;
         }
         if (expectedCrc_ != 0) {

@@ -12,6 +12,7 @@
 #include "foundation/scoped_handle.h"
 #include "foundation/sz/sz_extract.h"
 #include "foundation/sz/sz_extract_all.h"
+#include "foundation/sz/sz_fault.h"
 #include "foundation/sz/sz_file_opener.h"
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_item_path.h"
@@ -26,11 +27,13 @@ public:
     // Cuts the file to nothing; false with the error in GetLastError().
     bool empty() { return SetEndOfFile(handle_.get()) != FALSE; }
     // Flushes what was written to the disk; false with the error in GetLastError().
-    bool flush() { return FlushFileBuffers(handle_.get()) != FALSE; }
+    bool flush() { return SzFlushFileBuffers(handle_.get()); }
     // Writes all bytes; false with the error in GetLastError().
     bool write(const Byte* data, size_t size);
     HANDLE release() { return handle_.release(); }
-    void close() { handle_.reset(); }
+    // Closes the file; false with the error in GetLastError() (a close may
+    // write what the system still held).
+    bool close();
     bool isOpen() const { return handle_.valid(); }
 
 private:
@@ -45,7 +48,7 @@ class SzDirSink : public SzOutSink {
 public:
     // flushFiles: each whole file is flushed to the disk before it closes.
     SzDirSink(const std::wstring& targetDir, SzExtractCallback* callback, unsigned openers, bool flushFiles);
-    ~SzDirSink() { end(); }
+    ~SzDirSink() { end(SZ_ERROR_FAIL); }
     SzDirSink(const SzDirSink&) = delete;
     SzDirSink& operator=(const SzDirSink&) = delete;
 
@@ -55,8 +58,10 @@ public:
     // Asks the callback, as before a write.
     bool keepGoing() override;
     // Closes every file. An extraction that did not reach its last item
-    // also removes the files and folders opened ahead of the writer.
-    void end();
+    // also removes the files and folders opened ahead of the writer; one
+    // that went well removes the parts that earlier ones cut off left of its
+    // programs and libraries (SzRemoveStaleParts).
+    void end(SRes result) override;
 
     // 0, or 1005, 1015, 1016, 1017, 1018: the first error wins.
     SzResultCode errorCode() const { return errorCode_; }
@@ -82,6 +87,10 @@ private:
     // refused names and the second of two items with the same path.
     void planOpening();
     void fail(SzResultCode code);
+    // A write, flush or close of an output file failed with err: 1018 for
+    // lack of space, else 1016.
+    void failWriting(DWORD err);
+    void removeStaleParts();
 
     SzResultCode errorCode_ = 0;
     const CSzArEx* db_ = nullptr;

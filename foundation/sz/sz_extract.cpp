@@ -219,7 +219,6 @@ SzResultCode extractToDir(const char* function, ISeekInStream* input, const std:
     const unsigned openers = threading.threads > 1 ? (threading.threads < kOpeners ? threading.threads : kOpeners) : 0;
     SzDirSink sink(targetDir, callback, openers, flushFiles);
     SRes res = SzExtractAll(input, &sink, true, threading);
-    sink.end();
     SzResultCode code = finishExtraction(function, res, sink.errorCode());
     if (callback) {
         callback->onResult(code, sink.itemName());
@@ -254,12 +253,18 @@ SRes extractAll(ISeekInStream* input, SzOutSink* sink, bool pipelined, const SzT
         return res;
     }
     sink->attach(&archive.db);
-    res = pipelined ? decodeFoldersPipelined(archive, &look.vt, input, sink, threading)
-                    : decodeFolders(archive, &look.vt, input, sink, {1, 0});
-    if (res != SZ_OK) {
-        return res;
+    try {
+        res = pipelined ? decodeFoldersPipelined(archive, &look.vt, input, sink, threading)
+                        : decodeFolders(archive, &look.vt, input, sink, {1, 0});
+        if (res == SZ_OK) {
+            res = sink->finish();
+        }
+    } catch (...) {
+        sink->end(SZ_ERROR_MEM);
+        throw;
     }
-    return sink->finish();
+    sink->end(res);
+    return res;
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ public:
     // bytes (a folder decoded into a buffer delivers nothing until its end);
     // false ends the extraction (the sink keeps its own error code).
     virtual bool keepGoing() { return true; }
+    // Called once after attach and every other call, however the extraction
+    // went (also when it threw), while the database is still there; result
+    // is the extraction's SDK result (SZ_ERROR_MEM after an exception).
+    virtual void end(SRes result) { (void)result; }
 
 protected:
     ~SzOutSink() {}

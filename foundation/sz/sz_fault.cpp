@@ -25,6 +25,7 @@ void SzNoteException(const char* function, int line) noexcept
 
 namespace {
 std::atomic<int> gArmed{static_cast<int>(SzFaultPoint::kNone)};
+std::atomic<DWORD> gFlushError{ERROR_SUCCESS};
 }
 
 void SzArmFault(SzFaultPoint point) { gArmed = static_cast<int>(point); }
@@ -34,6 +35,18 @@ void SzPassFaultPoint(SzFaultPoint point)
     int armed = static_cast<int>(point);
     if (point != SzFaultPoint::kNone && gArmed.compare_exchange_strong(armed, static_cast<int>(SzFaultPoint::kNone)))
         throw std::bad_alloc();
+}
+
+void SzArmFlushError(DWORD error) { gFlushError = error; }
+
+bool SzFlushFileBuffers(HANDLE file)
+{
+    const DWORD error = gFlushError.exchange(ERROR_SUCCESS);
+    if (error == ERROR_SUCCESS) {
+        return FlushFileBuffers(file) != FALSE;
+    }
+    SetLastError(error);
+    return false;
 }
 
 #endif

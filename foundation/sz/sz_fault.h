@@ -6,8 +6,11 @@
 // (SZ_ERROR_MEM, kSzErrorMem), waking whoever waits for it.
 //
 // A test build can make one of those places throw, once, as a failed
-// allocation would; a shipped build has no such points.
+// allocation would, and the flush of a whole output file fail, once, as a
+// full disk would; a shipped build has no such points.
 #pragma once
+
+#include <windows.h>
 
 enum class SzFaultPoint {
     kNone,
@@ -24,6 +27,12 @@ void SzNoteException(const char* function, int line) noexcept;
 // The next thread that passes point throws std::bad_alloc; kNone disarms.
 void SzArmFault(SzFaultPoint point);
 void SzPassFaultPoint(SzFaultPoint point);
+// The next SzFlushFileBuffers fails with error (SetLastError) without
+// flushing; ERROR_SUCCESS disarms.
+void SzArmFlushError(DWORD error);
+bool SzFlushFileBuffers(HANDLE file);
 #else
 inline void SzPassFaultPoint(SzFaultPoint) {}
+// FlushFileBuffers of an output file; false with the error in GetLastError().
+inline bool SzFlushFileBuffers(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
 #endif

@@ -3,12 +3,50 @@
 #include "foundation/log.h"
 #include "foundation/sz/sz_fault.h"
 
+namespace {
+const wchar_t kPartMark[] = L".zul~";
+}
+
 std::wstring SzPartPath(const std::wstring& path, size_t index)
 {
     const size_t dot = path.rfind(L'.');
     const bool program = dot != std::wstring::npos &&
                          (_wcsicmp(path.c_str() + dot, L".exe") == 0 || _wcsicmp(path.c_str() + dot, L".dll") == 0);
-    return program ? path + L".zul~" + std::to_wstring(index) : path;
+    return program ? path + kPartMark + std::to_wstring(index) : path;
+}
+
+unsigned SzRemoveStaleParts(const std::wstring& path)
+{
+    const size_t nameAt = path.rfind(L'\\') + 1;  // npos + 1 == 0: no folder
+    const std::wstring stem = path.substr(nameAt) + kPartMark;
+    std::vector<std::wstring> parts;
+    WIN32_FIND_DATAW data;
+    {
+        utility::ScopedFind find(FindFirstFileW((path + kPartMark + L"*").c_str(), &data));
+        if (!find.valid()) {
+            return 0;
+        }
+        // The search also matches short names and any suffix: only
+        // "<name>.zul~<digits>" is a part.
+        do {
+            const std::wstring name = data.cFileName;
+            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.size() > stem.size() &&
+                _wcsnicmp(name.c_str(), stem.c_str(), stem.size()) == 0 &&
+                name.find_first_not_of(L"0123456789", stem.size()) == std::wstring::npos) {
+                parts.push_back(path.substr(0, nameAt) + name);
+            }
+        } while (FindNextFileW(find.get(), &data));
+    }
+    unsigned removed = 0;
+    for (const std::wstring& part : parts) {
+        if (DeleteFileW(part.c_str())) {
+            removed++;
+        } else {
+            DWORD err = GetLastError();
+            common::log("SzRemoveStaleParts", __LINE__, L"cannot remove %s lastError = %d", part.c_str(), err);
+        }
+    }
+    return removed;
 }
 
 bool SzReplaceable(const std::wstring& path)
@@ -175,10 +213,7 @@ void SzFileOpener::close(HANDLE file, const std::wstring& path, size_t index, bo
         // Never for one close per file item; the file then stays a part.
         common::log("SzFileOpener::close", __LINE__, L"more files closed than items: %s not put in place", path.c_str());
         CloseHandle(file);
-        if (!failed_) {
-            failedIndex_ = index;
-            failed_ = true;
-        }
+        noteFailure(index, ERROR_SUCCESS);
         return;
     }
     toClose_[given] = Closing{file, path, index, keep};
@@ -196,17 +231,21 @@ void SzFileOpener::closeBehind()
             return;
         }
         Closing& closing = toClose_[closed];
-        if (flushFiles_ && closing.keep && !FlushFileBuffers(closing.file)) {
+        if (flushFiles_ && closing.keep && !SzFlushFileBuffers(closing.file)) {
             DWORD err = GetLastError();
             common::log("SzFileOpener::closeBehind", __LINE__, L"cannot flush %s lastError = %d",
                         closing.path.c_str(), err);
             closing.keep = false;
-            if (!failed_) {
-                failedIndex_ = closing.index;
-                failed_ = true;
-            }
+            noteFailure(closing.index, err);
         }
-        CloseHandle(closing.file);
+        // A close may write what the system still held, and fail doing so.
+        if (!CloseHandle(closing.file) && closing.keep) {
+            DWORD err = GetLastError();
+            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot close %s lastError = %d",
+                        closing.path.c_str(), err);
+            closing.keep = false;
+            noteFailure(closing.index, err);
+        }
         const std::wstring part = SzPartPath(closing.path, closing.index);
         if (part == closing.path) {
             // Written under its own name.
@@ -216,11 +255,19 @@ void SzFileOpener::closeBehind()
                 common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
                             err);
             }
-        } else if (!SzPutInPlace(part, closing.path) && !failed_) {
-            failedIndex_ = closing.index;
-            failed_ = true;
+        } else if (!SzPutInPlace(part, closing.path)) {
+            noteFailure(closing.index, ERROR_SUCCESS);
         }
         closing.path = std::wstring();
+    }
+}
+
+void SzFileOpener::noteFailure(size_t index, DWORD error)
+{
+    if (!failed_) {
+        failedIndex_ = index;
+        failedError_ = error;
+        failed_ = true;
     }
 }
 

@@ -40,6 +40,11 @@
 // for a program or a library "<path>.zul~<index>" beside it (the index keeps
 // two items of one path apart), else path itself.
 std::wstring SzPartPath(const std::wstring& path, size_t index);
+// Removes the files "<path>.zul~<digits>" beside path: parts of the
+// program or library at path that an extraction ended mid-way left, and
+// that one of another index never writes over. One search of the folder;
+// nothing else is touched. Failures are logged; the number removed.
+unsigned SzRemoveStaleParts(const std::wstring& path);
 // Renames a written and closed part to path, replacing a file there.
 // A file in use (a program that is ending, a scanner) is waited for a
 // while. On failure the part is removed, a file at path stays as it was,
@@ -99,8 +104,10 @@ public:
     void end();
     // A whole file could not be put in place (logged); read after end().
     bool failed() const { return failed_; }
-    // The item of the first such file.
+    // The item of the first such file, and the Windows error that failed
+    // it (ERROR_SUCCESS when it is not known).
     size_t failedIndex() const { return failedIndex_; }
+    DWORD failedError() const { return failedError_; }
 
 private:
     // An item goes from kWaiting to kOpened (by an opener) to kReady (by
@@ -119,6 +126,8 @@ private:
     void openAhead();
     void readyAhead();
     void closeBehind();
+    // Keeps the first whole file that could not be put in place.
+    void noteFailure(size_t index, DWORD error);
     void undoAhead();
     void runGuarded(void (SzFileOpener::*work)());
     bool startThread(std::thread& thread, void (SzFileOpener::*work)());
@@ -151,6 +160,7 @@ private:
     SzWaitPoint givenBackPoint_;  // closer: the writer gave a handle back
     std::atomic<bool> failed_{false};
     std::atomic<size_t> failedIndex_{0};
+    std::atomic<DWORD> failedError_{ERROR_SUCCESS};
     std::atomic<bool> broken_{false};
     bool flushFiles_ = false;  // set before the threads start
 };

@@ -132,6 +132,29 @@ TEST(SzExtract, UnsupportedMethodsGive1003)
     }
 }
 
+// Parts of a library that extractions cut off left beside it, under
+// another item index, go with the next extraction that ends well; names
+// that only look like parts stay.
+TEST(SzExtract, PartsLeftByAnEarlierExtractionGo)
+{
+    testutil::TempDir target;
+    const std::wstring dll = target.file(L"out\\bin\\kernel32.dll");
+    ASSERT_TRUE(CreateDirectoryW(target.file(L"out").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(target.file(L"out\\bin").c_str(), nullptr));
+    const std::wstring parts[] = {dll + L".zul~3", dll + L".ZUL~1234"};
+    const std::wstring lookAlikes[] = {dll + L".zul~", dll + L".zul~7.bak", target.file(L"out\\readme.txt.zul~2")};
+    for (const std::wstring& path : parts)
+        ASSERT_TRUE(testutil::writeFile(path, "cut"));
+    for (const std::wstring& path : lookAlikes)
+        ASSERT_TRUE(testutil::writeFile(path, "mine"));
+    EXPECT_EQ(kSzOk, sztest::extractToDir(sztest::readFixture(L"lzma2.7z"), target.path() + L"out", nullptr));
+    ASSERT_TRUE(testutil::fileExists(dll));
+    for (const std::wstring& path : parts)
+        EXPECT_FALSE(testutil::fileExists(path)) << testutil::narrow(path);
+    for (const std::wstring& path : lookAlikes)
+        EXPECT_TRUE(testutil::fileExists(path)) << testutil::narrow(path);
+}
+
 // The skin archive is compiled into this executable as resource 129 of type
 // "ZIPRES", as the programs carry theirs.
 TEST(SzExtract, ArchiveInAResource)

@@ -228,6 +228,21 @@ TEST(SzThreads, AnExceptionOnAnyThreadEndsTheExtractionAsOutOfMemory)
     EXPECT_EQ("", sztest::diffTrees(sztest::readTree(sztest::fixture(L"src_mt")), sztest::readTree(target.path())));
 }
 
+// A flush that fails for lack of space names the failure as such, whether
+// the writer closes its files itself or the closing thread does.
+TEST(SzThreads, AFlushThatFindsTheDiskFullGives1018)
+{
+    const std::string archive = sztest::readFixture(L"mt.7z");
+    for (const SzThreading& threading : {kOneThread, kEightThreads}) {
+        SCOPED_TRACE(threading.threads);
+        testutil::TempDir target;
+        SzArmFlushError(ERROR_DISK_FULL);
+        EXPECT_EQ(kSzErrorDiskFull, SzExtractToDir(archive.data(), static_cast<uint32_t>(archive.size()),
+                                                   target.path(), nullptr, threading, true));
+        SzArmFlushError(ERROR_SUCCESS);
+    }
+}
+
 namespace {
 
 // Over an earlier version of every file, a stop leaves each library as it
