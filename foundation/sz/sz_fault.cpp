@@ -1,6 +1,9 @@
 #include "foundation/sz/sz_fault.h"
 
+#include <windows.h>
+
 #include <atomic>
+#include <cwchar>
 #include <exception>
 #include <new>
 
@@ -34,6 +37,17 @@ void SzPassFaultPoint(SzFaultPoint point)
     int armed = static_cast<int>(point);
     if (point != SzFaultPoint::kNone && gArmed.compare_exchange_strong(armed, static_cast<int>(SzFaultPoint::kNone)))
         throw std::bad_alloc();
+}
+
+void SzPassSlowWrite()
+{
+    static const DWORD pauseMs = [] {
+        wchar_t value[16] = {0};
+        const DWORD length = GetEnvironmentVariableW(L"ZUL_TEST_SLOW_UNPACK_MS", value, 16);
+        return length > 0 && length < 16 ? static_cast<DWORD>(wcstoul(value, nullptr, 10)) : 0;
+    }();
+    if (pauseMs != 0)
+        Sleep(pauseMs);
 }
 
 #endif

@@ -6,7 +6,8 @@
 // (SZ_ERROR_MEM, kSzErrorMem), waking whoever waits for it.
 //
 // A test build can make one of those places throw, once, as a failed
-// allocation would; a shipped build has no such points.
+// allocation would, and can make the output files' writes slow; a shipped
+// build has no such points.
 #pragma once
 
 enum class SzFaultPoint {
@@ -24,6 +25,11 @@ void SzNoteException(const char* function, int line) noexcept;
 // The next thread that passes point throws std::bad_alloc; kNone disarms.
 void SzArmFault(SzFaultPoint point);
 void SzPassFaultPoint(SzFaultPoint point);
+// Before each write of an output file: sleeps ZUL_TEST_SLOW_UNPACK_MS (read
+// once) milliseconds when set, as a slow disk would, without a look at any
+// stop, as a real write has none.
+void SzPassSlowWrite();
 #else
 inline void SzPassFaultPoint(SzFaultPoint) {}
+inline void SzPassSlowWrite() {}
 #endif
