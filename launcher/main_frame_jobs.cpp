@@ -130,9 +130,16 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
                                     worker_.stopEvent());
     if (stopRequested())
         return;
+    common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"unpacking %s into %s", package.c_str(),
+                game.c_str());
     const SzResultCode unpacked = SzExtractFileToDir(package, game, this);
-    if (stopRequested())
+    if (stopRequested()) {
+        // The unpack record stays: the next start offers the update again
+        // and unpacks the kept package.
+        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"unpack stopped, result %d, package kept",
+                    unpacked);
         return;
+    }
     if (unpacked == kSzErrorDiskFull) {
         // The package is whole: it stays for the next click, once there is room.
         common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__,

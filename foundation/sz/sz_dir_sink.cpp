@@ -6,6 +6,7 @@
 #include "7zCrc.h"
 #include "foundation/log.h"
 #include "foundation/sz/sz_crc.h"
+#include "foundation/sz/sz_fault.h"
 #include "foundation/ufile.h"
 
 bool SzOutFile::create(const std::wstring& path)
@@ -17,6 +18,7 @@ bool SzOutFile::create(const std::wstring& path)
 
 bool SzOutFile::write(const Byte* data, size_t size)
 {
+    SzPassSlowWrite();
     while (size > 0) {
         DWORD step = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
         DWORD written = 0;

@@ -1,6 +1,9 @@
 #include "foundation/sz/sz_fault.h"
 
+#include <windows.h>
+
 #include <atomic>
+#include <cwchar>
 #include <exception>
 #include <new>
 
@@ -47,6 +50,17 @@ bool SzFlushFileBuffers(HANDLE file)
     }
     SetLastError(error);
     return false;
+}
+
+void SzPassSlowWrite()
+{
+    static const DWORD pauseMs = [] {
+        wchar_t value[16] = {0};
+        const DWORD length = GetEnvironmentVariableW(L"ZUL_TEST_SLOW_UNPACK_MS", value, 16);
+        return length > 0 && length < 16 ? static_cast<DWORD>(wcstoul(value, nullptr, 10)) : 0;
+    }();
+    if (pauseMs != 0)
+        Sleep(pauseMs);
 }
 
 #endif

@@ -6,8 +6,9 @@
 // (SZ_ERROR_MEM, kSzErrorMem), waking whoever waits for it.
 //
 // A test build can make one of those places throw, once, as a failed
-// allocation would, and the flush of a whole output file fail, once, as a
-// full disk would; a shipped build has no such points.
+// allocation would, the flush of a whole output file fail, once, as a full
+// disk would, and the output files' writes slow; a shipped build has no such
+// points.
 #pragma once
 
 #include <windows.h>
@@ -31,8 +32,13 @@ void SzPassFaultPoint(SzFaultPoint point);
 // flushing; ERROR_SUCCESS disarms.
 void SzArmFlushError(DWORD error);
 bool SzFlushFileBuffers(HANDLE file);
+// Before each write of an output file: sleeps ZUL_TEST_SLOW_UNPACK_MS (read
+// once) milliseconds when set, as a slow disk would, without a look at any
+// stop, as a real write has none.
+void SzPassSlowWrite();
 #else
 inline void SzPassFaultPoint(SzFaultPoint) {}
 // FlushFileBuffers of an output file; false with the error in GetLastError().
 inline bool SzFlushFileBuffers(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
+inline void SzPassSlowWrite() {}
 #endif

@@ -422,10 +422,10 @@ TEST_F(ZulplayJobs, EmulatorPackageFromEachSource)
     close(window, again);
 }
 
-// The launcher ended during the first unpack, during an update's unpack and
-// between an unpack and its repair: each time the next start offers the
-// update, unpacks the kept package again without downloading it, repairs,
-// and only then offers "Play".
+// The launcher ended during the first unpack, during an update's unpack,
+// between an unpack and its repair, and closed during an update's unpack:
+// each time the next start offers the update, unpacks the kept package again
+// without downloading it, repairs, and only then offers "Play".
 TEST_F(ZulplayJobs, UnfinishedUnpackIsFinishedAtTheNextStart)
 {
     LauncherFolder folder;
@@ -489,6 +489,30 @@ TEST_F(ZulplayJobs, UnfinishedUnpackIsFinishedAtTheNextStart)
     }
     EXPECT_EQ(2, server.count("/f/pkg/player_nodata.7z"));
     DeleteFileW((folder.game() + L"zulrepairer.wait.txt").c_str());
+    finish("/f/pkg/player_nodata.7z");
+
+    // Closed while an update unpacks on a slow disk (each write of a file
+    // takes a while and looks at no stop): the launcher ends within its wait
+    // for the worker.
+    testutil::writeFile(folder.game() + L"playerversion", "900");
+    {
+        testutil::ScopedEnvironmentVariable slow(L"ZUL_TEST_SLOW_UNPACK_MS", L"700");
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        ASSERT_TRUE(folder.waitForLog(L"unpacking ", kJobMs));
+        testutil::pumpFor(1500);
+        const DWORD closed = GetTickCount();
+        close(window, launcher);
+        printf("the launcher ended %lu ms after its close button\n",
+               static_cast<unsigned long>(GetTickCount() - closed));
+        const std::wstring log = folder.log();
+        EXPECT_TRUE(contains(log, L"unpack stopped"));
+        EXPECT_FALSE(contains(log, L"did not stop within")) << "the worker was cut off";
+        EXPECT_EQ(L"", emptyPrograms(folder.game()));
+    }
+    EXPECT_EQ(3, server.count("/f/pkg/player_nodata.7z"));
     finish("/f/pkg/player_nodata.7z");
 }
 
