@@ -264,7 +264,7 @@ void SzDirSink::end(SRes result)
     // A file still open here was cut short.
     closeFile(false);
     if (opener_.started()) {
-        opener_.end();
+        opener_.end(result != SZ_OK || errorCode_ != 0);
         if (opener_.failed() && errorCode_ == 0) {
             // The file that could not be put in place names the failure.
             std::vector<UInt16> name;

@@ -60,7 +60,7 @@ bool SzReplaceable(const std::wstring& path)
     return true;
 }
 
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path)
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const std::atomic<bool>* giveUp)
 {
     const DWORD kInUseWaitMs = 2000;
     const DWORD kStepMs = 50;
@@ -72,7 +72,7 @@ bool SzPutInPlace(const std::wstring& part, const std::wstring& path)
         // A file held open without sharing its deletion, or a program that
         // runs, refuses to be replaced with one of these.
         const bool inUse = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
-        if (!inUse || waited >= kInUseWaitMs) {
+        if (!inUse || waited >= kInUseWaitMs || (giveUp && *giveUp)) {
             common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
             DeleteFileW(part.c_str());
             return false;
@@ -255,7 +255,7 @@ void SzFileOpener::closeBehind()
                 common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
                             err);
             }
-        } else if (!SzPutInPlace(part, closing.path)) {
+        } else if (!SzPutInPlace(part, closing.path, &abandoned_)) {
             noteFailure(closing.index, ERROR_SUCCESS);
         }
         closing.path = std::wstring();
@@ -298,8 +298,11 @@ void SzFileOpener::undoAhead()
     }
 }
 
-void SzFileOpener::end()
+void SzFileOpener::end(bool abandoned)
 {
+    if (abandoned) {
+        abandoned_ = true;
+    }
     ending_ = true;
     room_.wake();
     opened_.wake();

@@ -47,9 +47,10 @@ std::wstring SzPartPath(const std::wstring& path, size_t index);
 unsigned SzRemoveStaleParts(const std::wstring& path);
 // Renames a written and closed part to path, replacing a file there.
 // A file in use (a program that is ending, a scanner) is waited for a
-// while. On failure the part is removed, a file at path stays as it was,
-// and the error is logged; false.
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path);
+// while, unless giveUp is or becomes true (a stopped extraction). On
+// failure the part is removed, a file at path stays as it was, and the
+// error is logged; false.
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const std::atomic<bool>* giveUp = nullptr);
 
 // True when nothing is at path, or a file there may be written and so
 // replaced (it is not read-only, held without write sharing or a running
@@ -100,8 +101,9 @@ public:
     void close(HANDLE file, const std::wstring& path, size_t index, bool keep);
     // Stops opening, undoes what was opened ahead and never taken, and
     // returns once every handle given out or opened here is closed and
-    // every whole file is in place.
-    void end();
+    // every whole file is in place. An abandoned extraction (stopped or
+    // failed) waits for no file in use: such a file keeps its old bytes.
+    void end(bool abandoned = false);
     // A whole file could not be put in place (logged); read after end().
     bool failed() const { return failed_; }
     // The item of the first such file, and the Windows error that failed
@@ -143,6 +145,7 @@ private:
     std::atomic<size_t> next_{0};   // the next item an opener takes
     std::atomic<size_t> taken_{0};  // items the writer is done with
     std::atomic<bool> ending_{false};
+    std::atomic<bool> abandoned_{false};  // set before ending_, read by the closer
     SzWaitPoint room_;    // openers: the writer took items
     SzWaitPoint opened_;  // readier: an item was opened
     SzWaitPoint ready_;   // writer: an item was readied
