@@ -204,6 +204,13 @@ std::vector<ScreenshotLanguage> screenshotLanguages()
     return {all[0], all[1], all[6], all[9]};
 }
 
+std::vector<std::string> longestTextLanguages()
+{
+    if (sizeof(void*) == 8)
+        return {"de_DE", "ja_JP"};
+    return {"de_DE"};
+}
+
 bool hasDisplay() { return GetEnvironmentVariableW(L"DISPLAY", nullptr, 0) > 0; }
 
 bool pumpUntil(const std::function<bool()>& pred, DWORD timeoutMs)

@@ -87,6 +87,11 @@ struct ScreenshotLanguage {
     const char* locale;
 };
 std::vector<ScreenshotLanguage> screenshotLanguages();
+// The languages whose notices fill their message boxes the most (German the
+// widest, Japanese the tallest lines), for screenshots of those boxes; each
+// spoken through a table beside the program (writeTableSpeaking). Under
+// emulated 32-bit Wine, German alone.
+std::vector<std::string> longestTextLanguages();
 // False when this process runs without a display (under Wine: DISPLAY unset),
 // as the tests' no-display entries start it; the programs it starts then
 // cannot make a window either.

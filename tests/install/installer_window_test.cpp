@@ -343,6 +343,43 @@ TEST_F(InstallerWindowTest, FailedInstallationShowsWhyAndLetsTheUserClose)
 
 }  // namespace
 
+// The no-space notice, the installer's longest text, in the languages where it
+// runs longest: each kept under build/artifacts/<locale>/.
+TEST_F(InstallerWindowTest, NoSpaceNoticeInTheLongestLanguages)
+{
+    const std::wstring drive = testutil::smallDrive();
+    ASSERT_FALSE(drive.empty()) << "needs ZUL_WORLD_SMALL_DRIVE";
+    testutil::DriveFiller filler(drive, 256 * 1024);
+    ASSERT_TRUE(filler.filled());
+    for (const std::string& locale : testutil::longestTextLanguages()) {
+        SCOPED_TRACE(locale);
+        installer.reset(new insttest::InstallerCopy(insttest::testInstallerExe(), L"zulinst_en_a_b.exe"));
+        ASSERT_TRUE(installer->made());
+        ASSERT_TRUE(testutil::writeTableSpeaking(ZUL_INSTALLER_LANGUAGE_TABLE,
+                                                 installer->folder() + L"multi_language.tsv", locale));
+        program.reset(new uidriver::Program(installer->exe(), L"path=" + drive + L"Games"));
+        window = uidriver::waitForWindow(kFrameClass, program->pid(), kWait);
+        ASSERT_TRUE(window != nullptr);
+        uidriver::bringToFront(window);
+        ASSERT_TRUE(shown(waitFor(L"startBtn", shown)));
+        // The folder's drive is full: Start comes back with the agreement ticked again.
+        ASSERT_TRUE(click(L"protocolOption"));
+        ASSERT_TRUE(click(L"protocolOption"));
+        ASSERT_TRUE(startEnabled(true));
+        ASSERT_TRUE(click(L"startBtn"));
+        std::wstring notice;
+        ASSERT_NO_FATAL_FAILURE(
+            expectMessageBox(testutil::widen(locale) + L"\\installer_no_space_notice", &notice));
+        // Its own words, the drive and the sizes filled in.
+        EXPECT_EQ(std::wstring::npos, notice.find(L"Not enough")) << testutil::narrow(notice);
+        EXPECT_NE(std::wstring::npos, notice.find(L"S:")) << testutil::narrow(notice);
+        EXPECT_EQ(std::wstring::npos, notice.find(L"{")) << testutil::narrow(notice);
+        ASSERT_TRUE(click(L"cancelBtn"));
+        EXPECT_EQ(1u, waitForExit());
+        program.reset();
+    }
+}
+
 // The pages a player sees, in each language the installer takes from the
 // region of its file name, and in Arabic from a table beside the program:
 // each kept under build/artifacts/<locale>/.

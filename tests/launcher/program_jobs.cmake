@@ -3,6 +3,8 @@
 add_executable(zulplay_jobs_test ${CMAKE_CURRENT_LIST_DIR}/zulplay_jobs_test.cpp)
 target_link_libraries(zulplay_jobs_test PRIVATE zul_ui_driver zul_launcher_test_util zul_gtest_main)
 add_dependencies(zulplay_jobs_test zulplay_test_fixture)
+target_compile_definitions(zulplay_jobs_test PRIVATE
+  ZUL_LAUNCHER_LANGUAGE_TABLE="${CMAKE_SOURCE_DIR}/skins/zulplay/multi_language.tsv")
 zul_add_world_test(zulplay_jobs_test TIMEOUT 900 LABELS http gui
   COMMAND bash ${CMAKE_SOURCE_DIR}/tests/tools/with_http_server.sh ${ZUL_WINE_RUN} $<TARGET_FILE:zulplay_jobs_test>)
 # A drive too small for the package, once filled (tests/tools/test_world.py);

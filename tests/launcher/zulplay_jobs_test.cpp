@@ -527,12 +527,19 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
                                   L"has been kept: please free some space and try again.";
     const std::wstring noDownload =
         L"There is not enough free space on the drive to download the package. Please free some space and try again.";
-    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& text, const wchar_t* shot) {
+    // The notice saying the English text, or, translated, a text of its own.
+    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& english, const std::wstring& shot,
+                            bool translated = false) {
         HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
         ASSERT_NE(nullptr, box);
-        EXPECT_EQ(text, uidriver::waitForControl(
-                            box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == text; }, 20000)
-                            .text);
+        auto says = [&](const std::wstring& text) {
+            return translated ? !text.empty() && text != english : text == english;
+        };
+        const std::wstring text = uidriver::waitForControl(
+                                      box, L"descriptlabel", [&](const ControlInfo& c) { return says(c.text); }, 20000)
+                                      .text;
+        EXPECT_TRUE(says(text)) << testutil::narrow(text);
+        testutil::pumpFor(300);  // the box painted
         uidriver::screenshot(nullptr, shot);
         click(box, L"closebtn");
         ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
@@ -546,9 +553,28 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
         ASSERT_EQ(ERROR_SUCCESS,
                   RegSetKeyValueW(HKEY_CURRENT_USER, product::kRegistryKey, L"pathDir", REG_SZ, game.c_str(),
                                   static_cast<DWORD>((game.size() + 1) * sizeof(wchar_t))));
+        putDescription("/f/pkg/player.7z", "5.0");
+        // First in the languages where the notice runs longest, each kept under
+        // build/artifacts/<locale>/: the package the first one fetches is kept
+        // for the next. Each finds the drive filled anew: what the last one
+        // unpacked of the package stays.
+        const std::wstring table = folder.app() + L"multi_language.tsv";
+        for (const std::string& locale : testutil::longestTextLanguages()) {
+            SCOPED_TRACE(locale);
+            testutil::DriveFiller full(drive, 32 * 1024);
+            ASSERT_TRUE(full.filled());
+            ASSERT_TRUE(testutil::writeTableSpeaking(ZUL_LAUNCHER_LANGUAGE_TABLE, table, locale));
+            uidriver::Program launcher(folder.exe(), L"");
+            HWND window = start(launcher, folder);
+            ASSERT_NE(nullptr, window);
+            click(window, L"startBtn");
+            ASSERT_NO_FATAL_FAILURE(
+                expectNotice(launcher, noUnpack, testutil::widen(locale) + L"\\launcher_unpack_no_space", true));
+            close(window, launcher);
+        }
+        ASSERT_TRUE(DeleteFileW(table.c_str()));
         testutil::DriveFiller filler(drive, 32 * 1024);
         ASSERT_TRUE(filler.filled());
-        putDescription("/f/pkg/player.7z", "5.0");
         uidriver::Program launcher(folder.exe(), L"");
         HWND window = start(launcher, folder);
         ASSERT_NE(nullptr, window);

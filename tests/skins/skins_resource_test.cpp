@@ -90,6 +90,7 @@ const std::vector<std::wstring> kCodeKeys = {L"font_name",
                                              L"install_failed_load",
                                              L"install_failed_lock",
                                              L"install_failed_unpack",
+                                             L"install_failed_space",
                                              L"install_browse_title"};
 const bool kHasFonts = true;
 // Texts the code puts into controls: a language key and what follows it.
@@ -99,6 +100,8 @@ const std::vector<CodeText> kCodeTexts = {
     {L"titlelabel", L"error"},
     {L"descriptlabel", L"install_must_accept_protocol_notice"},
     {L"descriptlabel", L"install_error1"},
+    // Its {drive}, {needed} and {free} as they stand: wider than "D:", "1234.5" and "0.2".
+    {L"descriptlabel", L"install_failed_space"},
 };
 const std::vector<View> kViews = {kMessageBoxView};
 #elif defined(ZUL_SKIN_PROGRAM_ZULPLAY)
@@ -161,6 +164,8 @@ const std::vector<std::wstring> kCodeKeys = {L"font_name",
                                              L"launcher_lefttime",
                                              L"launcher_download_failed",
                                              L"launcher_unpack_failed",
+                                             L"launcher_download_no_space",
+                                             L"launcher_unpack_no_space",
                                              L"launcher_start_failed",
                                              L"update_window_text",
                                              L"update_currentVersion",
@@ -201,6 +206,8 @@ const std::vector<CodeText> kCodeTexts = {
     {L"descriptlabel", L"change_restart"},
     {L"descriptlabel", L"launcher_download_failed"},
     {L"descriptlabel", L"launcher_unpack_failed"},
+    {L"descriptlabel", L"launcher_download_no_space"},
+    {L"descriptlabel", L"launcher_unpack_no_space"},
     {L"descriptlabel", L"launcher_start_failed"},
 };
 // The update offer while it downloads, and after a download failed.
