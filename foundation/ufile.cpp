@@ -79,20 +79,29 @@ bool replaceWholeFile(const std::wstring& path, const std::string& bytes)
     {
         ScopedHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
+        DWORD err = ERROR_SUCCESS;
         DWORD written = 0;
-        if (!file.valid() || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
-            written != bytes.size() || !FlushFileBuffers(file.get())) {
+        if (!file.valid() || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+            err = GetLastError();
+        else if (written != bytes.size())
+            err = ERROR_DISK_FULL;  // a filling drive takes part of a write and reports success
+        else if (!FlushFileBuffers(file.get()))
+            err = GetLastError();
+        if (err != ERROR_SUCCESS) {
             common::log("utility::ufile::replaceWholeFile", __LINE__, L"cannot write %s lastError = %d",
-                        temporary.c_str(), GetLastError());
+                        temporary.c_str(), err);
             file.reset();
             DeleteFileW(temporary.c_str());
+            SetLastError(err);
             return false;
         }
     }
     if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
         common::log("utility::ufile::replaceWholeFile", __LINE__, L"cannot put %s in place lastError = %d",
-                    path.c_str(), GetLastError());
+                    path.c_str(), err);
         DeleteFileW(temporary.c_str());
+        SetLastError(err);
         return false;
     }
     return true;

@@ -37,7 +37,7 @@ std::unique_ptr<BYTE[]> readWholeFile(const std::wstring& path, DWORD& size, DWO
 // name first (path + ".tmp"), written through and flushed, then renamed
 // over path. A reader, or a power loss, sees the old file or the new one,
 // never a cut one. False, with a log line and no temporary file left, on
-// any failure.
+// any failure, its error in GetLastError() (ERROR_DISK_FULL for a full disk).
 bool replaceWholeFile(const std::wstring& path, const std::string& bytes);
 // The user's roaming application-data folder, without trailing separator.
 std::wstring getAppDataDir();

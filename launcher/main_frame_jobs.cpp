@@ -123,7 +123,11 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
 
     postToWindow([](KXZulMainFrame& frame) { frame.startInstallProgress(); });
     if (!record.write(version)) {
-        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_failed"); });
+        // Nothing was unpacked and the package stays.
+        const bool noSpace = utility::ufile::isDiskFullError(GetLastError());
+        finishJob([noSpace](KXZulMainFrame& frame) {
+            frame.showFailure(noSpace ? L"launcher_unpack_no_space" : L"launcher_unpack_failed");
+        });
         return;
     }
     emulator::stopProcessesInFolder(game, emulator::kEmulatorStopList, emulator::kEmulatorStopCount,

@@ -20,7 +20,8 @@ public:
     // plain version text (rules::isSafeVersionText), else empty.
     bool read(std::wstring& version) const;
     // Written under a temporary name, flushed, then renamed into place (the
-    // game folder is made when missing); false logged.
+    // game folder is made when missing); false logged, with the error in
+    // GetLastError() (a full disk among them).
     bool write(const std::wstring& version) const;
     // True when no record is left; a failure is logged.
     bool clear() const;

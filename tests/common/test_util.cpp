@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <wincrypt.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace testutil {
@@ -192,6 +193,46 @@ bool writeTableSpeaking(const std::string& unixSource, const std::wstring& path,
     row.replace(other + 1, 5, "en_US");
     row.replace(english + 1, 5, language);
     return writeFile(path, row + table.substr(rowEnd));
+}
+
+std::wstring tableText(const std::string& unixSource, const std::string& key, const std::string& language)
+{
+    std::wstring source = L"Z:" + widen(unixSource);
+    std::replace(source.begin(), source.end(), L'/', L'\\');
+    std::string table;
+    if (!readFile(source, table))
+        return L"";
+    auto cells = [](const std::string& line) {
+        std::vector<std::string> cells;
+        for (size_t at = 0;;) {
+            const size_t tab = line.find('\t', at);
+            cells.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos)
+                return cells;
+            at = tab + 1;
+        }
+    };
+    std::vector<std::string> header;
+    size_t at = 0;
+    while (at < table.size()) {
+        size_t end = table.find_first_of("\r\n", at);
+        if (end == std::string::npos)
+            end = table.size();
+        const std::vector<std::string> row = cells(table.substr(at, end - at));
+        at = table.find_first_not_of("\r\n", end);
+        if (header.empty()) {
+            header = row;
+        } else if (row.size() > 1 && row[1] == key) {
+            for (size_t i = 0; i < header.size() && i < row.size(); i++) {
+                if (header[i] == language)
+                    return widen(row[i]);
+            }
+            return L"";
+        }
+        if (at == std::string::npos)
+            break;
+    }
+    return L"";
 }
 
 std::vector<ScreenshotLanguage> screenshotLanguages()

@@ -78,6 +78,9 @@ std::wstring exeDir();
 // to path with the columns of `language` and "en_US" trading places: beside a
 // program that speaks English, it makes the program speak that language.
 bool writeTableSpeaking(const std::string& unixSource, const std::wstring& path, const std::string& language);
+// The text of row key in column language of a language table (unixSource);
+// empty when either is missing.
+std::wstring tableText(const std::string& unixSource, const std::string& key, const std::string& language);
 // The languages the programs' screenshots are kept in: each reachable one
 // (by its region code), and Arabic through a table beside the program (the
 // region "en" with writeTableSpeaking). Under emulated 32-bit Wine, several

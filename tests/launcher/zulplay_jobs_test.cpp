@@ -527,18 +527,14 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
                                   L"has been kept: please free some space and try again.";
     const std::wstring noDownload =
         L"There is not enough free space on the drive to download the package. Please free some space and try again.";
-    // The notice saying the English text, or, translated, a text of its own.
-    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& english, const std::wstring& shot,
-                            bool translated = false) {
+    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& expected, const std::wstring& shot) {
         HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
         ASSERT_NE(nullptr, box);
-        auto says = [&](const std::wstring& text) {
-            return translated ? !text.empty() && text != english : text == english;
-        };
-        const std::wstring text = uidriver::waitForControl(
-                                      box, L"descriptlabel", [&](const ControlInfo& c) { return says(c.text); }, 20000)
-                                      .text;
-        EXPECT_TRUE(says(text)) << testutil::narrow(text);
+        const std::wstring text =
+            uidriver::waitForControl(
+                box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; }, 20000)
+                .text;
+        EXPECT_EQ(testutil::narrow(expected), testutil::narrow(text));
         testutil::pumpFor(300);  // the box painted
         uidriver::screenshot(nullptr, shot);
         click(box, L"closebtn");
@@ -556,22 +552,26 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
         putDescription("/f/pkg/player.7z", "5.0");
         // First in the languages where the notice runs longest, each kept under
         // build/artifacts/<locale>/: the package the first one fetches is kept
-        // for the next. Each finds the drive filled anew: what the last one
-        // unpacked of the package stays.
+        // for the next. The drive stays full between them: after the first,
+        // not even the record of the unpack finds room.
         const std::wstring table = folder.app() + L"multi_language.tsv";
+        testutil::DriveFiller full(drive, 32 * 1024);
+        ASSERT_TRUE(full.filled());
         for (const std::string& locale : testutil::longestTextLanguages()) {
             SCOPED_TRACE(locale);
-            testutil::DriveFiller full(drive, 32 * 1024);
-            ASSERT_TRUE(full.filled());
             ASSERT_TRUE(testutil::writeTableSpeaking(ZUL_LAUNCHER_LANGUAGE_TABLE, table, locale));
             uidriver::Program launcher(folder.exe(), L"");
             HWND window = start(launcher, folder);
             ASSERT_NE(nullptr, window);
             click(window, L"startBtn");
+            const std::wstring translated =
+                testutil::tableText(ZUL_LAUNCHER_LANGUAGE_TABLE, "launcher_unpack_no_space", locale);
+            ASSERT_FALSE(translated.empty());
             ASSERT_NO_FATAL_FAILURE(
-                expectNotice(launcher, noUnpack, testutil::widen(locale) + L"\\launcher_unpack_no_space", true));
+                expectNotice(launcher, translated, testutil::widen(locale) + L"\\launcher_unpack_no_space"));
             close(window, launcher);
         }
+        full.release();
         ASSERT_TRUE(DeleteFileW(table.c_str()));
         testutil::DriveFiller filler(drive, 32 * 1024);
         ASSERT_TRUE(filler.filled());
