@@ -125,6 +125,13 @@ zul_make_prefix_template() {
     zul_world_fonts
     timeout 120 /usr/lib/wine/wineserver -w >/dev/null 2>&1 || { echo "zul: wineboot's server did not end" >&2; exit 1; }
     zul_check_prefix "$log" || exit 1
+    # Under emulated 32-bit Wine the automatic debugger spends minutes on a
+    # test program's debug information, and the test's time runs out without
+    # a word. There a crash ends the program at once instead, its
+    # "Unhandled ..." line in the test's output.
+    if [ -n "${ZUL_IN_WINE32:-}" ]; then
+      sed -i 's/^"Debugger"="winedbg --auto %ld %ld"$/"Debugger"="zul-no-debugger"/' "$1/system.reg"
+    fi
     zul_private_user_folders
     zul_check_user_folders
   )
