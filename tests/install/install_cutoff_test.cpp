@@ -100,16 +100,28 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
     ASSERT_FALSE(itemBytes(oldItems, L"zulplay.exe").empty());
     ASSERT_NE(itemBytes(oldItems, L"zulplay.exe"), itemBytes(newItems, L"zulplay.exe"));
 
-    // Steps: each staged file listed, the journal, each file moved, two
-    // folders of the clean-up.
+    // Cut-offs over the whole range: through the bytes of the unpack, then
+    // the steps that follow it (each file staged, the journal, each file
+    // moved, two folders of the clean-up). Under emulated 32-bit Wine, one
+    // point of each kind.
     const size_t files = newItems.size();
-    const std::vector<std::string> points = {
-        "bytes:200000",                                // early in the unpack
-        "files:" + std::to_string(files),              // staged, no journal yet
-        "files:" + std::to_string(files + 1),          // the journal written, nothing moved
-        "files:" + std::to_string(files + 1 + files / 2),  // half moved
-        "files:" + std::to_string(2 * files + 2),      // moved, stage gone
+    size_t unpacked = 0;
+    for (const auto& item : newItems)
+        unpacked += item.second.size();
+    auto bytes = [&](size_t n) { return "bytes:" + std::to_string(n); };
+    auto steps = [&](size_t n) { return "files:" + std::to_string(n); };
+    std::vector<std::string> points = {
+        bytes(unpacked / 2),              // half unpacked
+        steps(files),                     // staged, no journal yet
+        steps(files + 1 + files / 2),     // the journal written, half moved
+        steps(2 * files + 2),             // moved, stage gone
     };
+    if (sizeof(void*) == 8) {
+        for (size_t n : {unpacked / 4, unpacked * 3 / 4, unpacked - 1})
+            points.push_back(bytes(n));
+        for (size_t n : {files + 1, files + 2, 2 * files + 1})  // nothing moved, one moved, all moved
+            points.push_back(steps(n));
+    }
     const std::wstring folder = installPath.substr(0, installPath.size() - 1);
     for (const std::string& point : points) {
         SCOPED_TRACE(point);
