@@ -1,5 +1,7 @@
 #include "msg/message_box_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -24,7 +26,7 @@ std::map<HWND, int>& OpenBoxesPerParent()
 }  // namespace
 
 MessageBoxWindow::MessageBoxWindow(HWND parent, const CUiString& skin)
-    : m_hParent(parent), m_skin(skin), m_bHoldsParent(parent != nullptr), m_pDeleted(nullptr)
+    : m_hParent(parent), m_skin(skin), m_bHoldsParent(parent != nullptr), m_pDeleted(nullptr), m_grown(0)
 {
     if (m_bHoldsParent) {
         ++OpenBoxesPerParent()[parent];
@@ -116,6 +118,7 @@ void MessageBoxWindow::setIcon(const CUiString& path)
     CControlUI* label = m_pm.FindControl(L"descriptlabel");
     if (label != nullptr) {
         label->SetAttribute(L"width", L"340");
+        FitContent();
     }
 }
 
@@ -142,6 +145,54 @@ void MessageBoxWindow::setContent(const CUiString& text)
     label->SetAttribute(L"multiline", L"true");
     label->SetAttribute(L"showhtml", L"true");
     label->SetText(text);
+    FitContent();
+}
+
+void MessageBoxWindow::FitContent()
+{
+    CControlUI* label = m_pm.FindControl(L"descriptlabel");
+    CControlUI* body = label != nullptr ? label->GetParent() : nullptr;
+    CControlUI* root = m_pm.GetRoot();
+    if (body == nullptr || body->GetFixedHeight() <= 0 || root == nullptr || !::IsWindow(m_hWnd)) {
+        common::log("MessageBoxWindow::FitContent", __LINE__, L"skin %s has no label in a body of fixed height",
+                    m_skin.GetData());
+        return;
+    }
+    // Laid out as it stands, the label has the width its text wraps in and the height it shows.
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    root->SetPos(client, false);
+    const RECT at = label->GetPos();
+    const int shown = at.bottom - at.top;
+    const int needed = label->EstimateSize(SkinUI::CUiSize(at.right - at.left, shown)).cy;
+    RECT window = {};
+    ::GetWindowRect(m_hWnd, &window);
+    const int skinHeight = window.bottom - window.top - m_grown;
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof(monitor);
+    int limit = 2 * skinHeight;
+    if (::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        limit = std::min<int>(limit, monitor.rcWork.bottom - monitor.rcWork.top);
+    }
+    const int wanted = std::max(0, m_grown + needed - shown);
+    const int grow = std::max(0, std::min(wanted, limit - skinHeight));
+    if (grow < wanted) {
+        common::log("MessageBoxWindow::FitContent", __LINE__, L"text needs %d pixels more than the box can grow: %s",
+                    wanted - grow, m_content.GetData());
+    }
+    if (grow == m_grown) {
+        return;
+    }
+    // Fixed heights are set in skin units, scaled in enlarge mode: the window
+    // follows the height the body took.
+    const float scale = SkinUI::CUiManager::IsEnlargeMode() ? SkinUI::CUiManager::GetEnlargeScale() : 1.0f;
+    const int bodyHeight = body->GetFixedHeight();
+    body->SetFixedHeight(static_cast<int>(std::ceil((bodyHeight - m_grown + grow) / scale)));
+    const int grown = m_grown + body->GetFixedHeight() - bodyHeight;
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, window.right - window.left, skinHeight + grown,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_grown = grown;
+    CenterWindow();
 }
 
 void MessageBoxWindow::setCloseCallback(std::function<void()> callback) { m_closeCallback = std::move(callback); }

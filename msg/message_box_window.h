@@ -2,7 +2,9 @@
 // disables its parent while it is open (the parent comes back when the last
 // box open over it closes), deletes itself when its window is gone, and runs
 // the callback of the button that closed it only after that, so that the
-// callback may destroy the parent and the box with it.
+// callback may destroy the parent and the box with it. When its content text
+// needs more height than the skin gives the label, the box grows (see
+// FitContent).
 #pragma once
 
 #include <windows.h>
@@ -48,6 +50,11 @@ private:
     // Once per box: the parent is enabled when no other box holds it.
     void ReleaseParent();
     void InsertSelection(SkinUI::CControlUI* button);
+    // Grows the body and the window by the height the content text needs
+    // beyond the label's, at most to twice the skin's height and to the work
+    // area of the monitor, and centres the box again; a text that fits leaves
+    // the skin's size. Called again when the label's width changes.
+    void FitContent();
 
     std::function<void()> m_closeCallback;
     SkinUI::CUiString m_content;
@@ -56,6 +63,7 @@ private:
     bool m_bHoldsParent;
     std::function<void()> m_pendingCallback;  // run after the window is gone
     bool* m_pDeleted;
+    int m_grown;  // pixels the window is taller than its skin
 };
 
 }  // namespace msg

@@ -2,7 +2,8 @@
 // in as resource 129): one box per text, the parent disabled while boxes are
 // open over it, buttons between the bar's spacers, a real click that runs
 // only its button's callback once the box is gone, callbacks that destroy the
-// parent, icon types, and boxes that cannot be made.
+// parent, icon types, boxes that cannot be made, and a box that grows to
+// show a long text.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,8 @@
 #include "msg/message_box_window.h"
 #include "skinui/controls/container_ui.h"
 #include "skinui/controls/control_elements.h"
+#include "skinui/controls/label_ui.h"
+#include "skinui/core/draw_kit.h"
 #include "skinui/test_helpers.h"
 
 using namespace SkinUI;
@@ -238,6 +241,55 @@ TEST_F(MessageBoxTest, IconTypesEmptyBarsAndWindowsThatCannotBeMade)
     EXPECT_EQ(nullptr, msg::showMessageBox(dead, msg::iconPathForType(0), L"Notice", L"Gone", {}));
     EXPECT_NE(nullptr, Show(L"Gone"));
     EXPECT_FALSE(::IsWindowEnabled(parent->hwnd));
+}
+
+TEST_F(MessageBoxTest, ALongTextGrowsTheBoxAShortOneLeavesItsSkinSize)
+{
+    // A short text: the skin's size.
+    msg::IMessageBox* box = Show(L"Disk full");
+    ASSERT_NE(nullptr, box);
+    CUiManager& shortPm = static_cast<msg::MessageBoxWindow*>(box)->GetManager();
+    RECT client = {};
+    ::GetClientRect(WindowOf(box), &client);
+    EXPECT_EQ(shortPm.GetInitSize().cy, client.bottom);
+    ::DestroyWindow(WindowOf(box));
+
+    // Twice the longest notice, with a button.
+    CUiString text = CUiManager::GetLanguageText(L"install_failed_space");
+    text += L" ";
+    text += CUiManager::GetLanguageText(L"install_failed_space");
+    box = Show(text, {msg::makeConfirmSelection(nullptr)});
+    ASSERT_NE(nullptr, box);
+    HWND boxWindow = WindowOf(box);
+    CUiManager& pm = static_cast<msg::MessageBoxWindow*>(box)->GetManager();
+    ::GetClientRect(boxWindow, &client);
+    EXPECT_GT(client.bottom, pm.GetInitSize().cy);
+    EXPECT_LE(client.bottom, 2 * pm.GetInitSize().cy);
+
+    // The label shows all of the text, measured as it draws it; the button lies below it, inside the window.
+    CLabelUI* label = static_cast<CLabelUI*>(pm.FindControl(L"descriptlabel")->GetInterface(L"Label"));
+    ASSERT_NE(nullptr, label);
+    const RECT at = label->GetPos();
+    const RECT pad = label->GetTextPadding();
+    RECT used = {0, 0, at.right - at.left - pad.left - pad.right, 9999};
+    int links = 0;
+    CDrawKit::DrawHtmlText(pm.GetPaintDC(), &pm, used, text, 0, nullptr, nullptr, links, label->GetFont(),
+                           (label->GetTextStyle() & ~(DT_CENTER | DT_VCENTER)) | DT_CALCRECT);
+    EXPECT_GE(at.bottom - at.top - pad.top - pad.bottom, used.bottom - used.top);
+    const RECT& button = BarOf(box)->GetItemAt(1)->GetPos();
+    EXPECT_GE(button.top, at.bottom);
+    EXPECT_LE(button.bottom, client.bottom);
+
+    // Still centred on its parent.
+    RECT owner = {}, shown = {};
+    ::GetWindowRect(parent->hwnd, &owner);
+    ::GetWindowRect(boxWindow, &shown);
+    EXPECT_NEAR((owner.top + owner.bottom) / 2, (shown.top + shown.bottom) / 2, 1);
+    EXPECT_NEAR((owner.left + owner.right) / 2, (shown.left + shown.right) / 2, 1);
+
+    uidriver::bringToFront(boxWindow);
+    RunUntil([] { return false; }, 200);
+    EXPECT_FALSE(uidriver::screenshot(boxWindow, L"skinui_msgbox_zulinst_grown").empty());
 }
 
 }  // namespace
