@@ -571,19 +571,21 @@ CTabLayoutUI* AsTab(CControlUI* control)
 }
 
 // Where a label's text, measured as the label draws it, leaves what the
-// window shows of its text rectangle; empty when it fits.
-std::string Overflow(CUiManager& pm, CLabelUI* label, RECT* drawn = nullptr)
+// window shows of its text rectangle; empty when it fits. taller: how much
+// the window grows the label for a text that needs it.
+std::string Overflow(CUiManager& pm, CLabelUI* label, RECT* drawn = nullptr, int taller = 0)
 {
     const CUiString& text = label->GetText();
     if (text.IsEmpty())
         return "";
     RECT box = label->GetPos();
     const RECT pad = label->GetTextPadding();
-    box = RECT{box.left + pad.left, box.top + pad.top, box.right - pad.right, box.bottom - pad.bottom};
+    box = RECT{box.left + pad.left, box.top + pad.top, box.right - pad.right, box.bottom - pad.bottom + taller};
     RECT shown = box;
     // (the window itself is left out: the code grows it to show what lies below its first size)
     for (CControlUI* up = label->GetParent(); up != nullptr && up->GetParent() != nullptr; up = up->GetParent()) {
-        const RECT& outer = up->GetPos();
+        RECT outer = up->GetPos();
+        outer.bottom += taller;
         ::IntersectRect(&shown, &shown, &outer);
     }
     const UINT style = label->GetTextStyle();
@@ -735,11 +737,14 @@ TEST(SkinLayoutTest, EveryTextFitsItsControlInEveryLanguage)
                         before.push_back(label->GetText());
                         label->SetText(text);
                     }
+                    // A message box grows to twice its skin's height to show its text.
+                    const bool grows = file.find(L"xml_messagebox") != std::wstring::npos &&
+                                       std::wstring(code.control) == L"descriptlabel";
                     visit([&](const std::string& at) {
                         for (CLabelUI* label : named) {
                             if (!ShownWithAncestors(label))
                                 continue;
-                            std::string overflow = Overflow(pm, label);
+                            std::string overflow = Overflow(pm, label, nullptr, grows ? client.bottom : 0);
                             if (!overflow.empty())
                                 clipped.insert(where(label, at) + overflow);
                         }
