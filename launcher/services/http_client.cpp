@@ -38,6 +38,9 @@ std::wstring requestUrl(HINTERNET request)
 
 // This much data waiting means the sender keeps up: read whole blocks.
 const DWORD kFlowingBytes = 8192;
+// The block read while data flows: each read of the asynchronous session
+// costs a hand-over between threads, which a larger block pays less often.
+const DWORD kFlowingBlockSize = 8 * CHttpClient::kReadBlockSize;
 // A whole-block read that takes longer means the sender has slowed down.
 const DWORD kSlowReadMs = 100;
 
@@ -102,7 +105,7 @@ public:
     INTERNET_BUFFERSW buffers;
 
 private:
-    RequestContext() : block(kReadBlockSize), done_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    RequestContext() : block(kFlowingBlockSize), done_(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
         ZeroMemory(&buffers, sizeof(buffers));
         buffers.dwStructSize = sizeof(buffers);
@@ -327,7 +330,7 @@ bool CHttpClient::readBody(HINTERNET request, RequestContext& context, unsigned 
                         L"transfer stopped after %I64u bytes lastError = %d", received, kStoppedError);
             return false;
         }
-        DWORD wanted = kReadBlockSize;
+        DWORD wanted = flowing ? kFlowingBlockSize : kReadBlockSize;
         DWORD err = 0;
         if (!flowing) {
             // Waits until data is there; 0 means the end. The count lives in
