@@ -67,17 +67,15 @@ bool isFile(const std::wstring& path)
 // Whether two names are one file (hard links of each other).
 bool sameFile(const std::wstring& a, const std::wstring& b)
 {
+    auto identify = [](const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+        utility::ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        return file.valid() && GetFileInformationByHandle(file.get(), &info);
+    };
     BY_HANDLE_FILE_INFORMATION infoA = {}, infoB = {};
-    utility::ScopedHandle fileA(CreateFileW(a.c_str(), FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    utility::ScopedHandle fileB(CreateFileW(b.c_str(), FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return fileA.valid() && fileB.valid() && GetFileInformationByHandle(fileA.get(), &infoA) &&
-           GetFileInformationByHandle(fileB.get(), &infoB) &&
-           infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber && infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
-           infoA.nFileIndexLow == infoB.nFileIndexLow;
+    return identify(a, infoA) && identify(b, infoB) && infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+           infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
 bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags)
@@ -266,8 +264,9 @@ bool InstallTransaction::finishEntry(const JournalEntry& entry)
     if (!isFile(staged))
         return true;  // already in place
     const std::wstring backup = backup_ + entry.path;
+    const bool replacing = isFile(target);
     // A file held open against deletion can lose its name neither way.
-    if (isFile(target)) {
+    if (replacing) {
         utility::ScopedHandle held(CreateFileW(target.c_str(), DELETE,
                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -280,7 +279,7 @@ bool InstallTransaction::finishEntry(const JournalEntry& entry)
     // The old file is kept as a second name of itself in the backups: the
     // new one then takes its place in one rename, and no moment leaves the
     // name empty.
-    if (isFile(target) && !isFile(backup)) {
+    if (replacing && !isFile(backup)) {
         utility::ufile::makeDir(utility::ufile::getParentDir(backup));
         if (!CreateHardLinkW(backup.c_str(), target.c_str(), nullptr)) {
             common::log("InstallTransaction::finishEntry", __LINE__, L"no second name for %s lastError = %d",

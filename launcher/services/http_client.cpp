@@ -47,6 +47,19 @@ const DWORD kSlowReadMs = 100;
 // The error a transfer ends with when it is stopped.
 const DWORD kStoppedError = ERROR_INTERNET_OPERATION_CANCELLED;
 
+// Logs why the body's transfer ended after received bytes: a stop, or the
+// failure named; false.
+bool bodyEnded(int line, const wchar_t* failure, unsigned long long received, DWORD err)
+{
+    if (err == kStoppedError)
+        common::log("utility::CHttpClient::readBody", line, L"transfer stopped after %I64u bytes lastError = %d",
+                    received, err);
+    else
+        common::log("utility::CHttpClient::readBody", line, L"%s failed after %I64u bytes lastError = %d", failure,
+                    received, err);
+    return false;
+}
+
 }  // namespace
 
 // What the status callback of one request reaches: the end of the call under
@@ -325,11 +338,8 @@ bool CHttpClient::readBody(HINTERNET request, RequestContext& context, unsigned 
     bool flowing = false;
     for (;;) {
         // Calls that end at once never wait: the stop is looked at here too.
-        if (stopRequested()) {
-            common::log("utility::CHttpClient::readBody", __LINE__,
-                        L"transfer stopped after %I64u bytes lastError = %d", received, kStoppedError);
-            return false;
-        }
+        if (stopRequested())
+            return bodyEnded(__LINE__, L"", received, kStoppedError);
         DWORD wanted = flowing ? kFlowingBlockSize : kReadBlockSize;
         DWORD err = 0;
         if (!flowing) {
@@ -339,13 +349,8 @@ bool CHttpClient::readBody(HINTERNET request, RequestContext& context, unsigned 
             context.available = 0;
             context.startCall();
             if (!InternetQueryDataAvailable(request, &context.available, 0, 0)) {
-                if (!awaitCall(context, err)) {
-                    common::log("utility::CHttpClient::readBody", __LINE__,
-                                err == kStoppedError ? L"transfer stopped after %I64u bytes lastError = %d"
-                                                     : L"wait for data failed after %I64u bytes lastError = %d",
-                                received, err);
-                    return false;
-                }
+                if (!awaitCall(context, err))
+                    return bodyEnded(__LINE__, L"wait for data", received, err);
                 // A call that ended in the background gives the count as its
                 // result, or writes it where it was told to.
                 if (context.available == 0)
@@ -361,13 +366,8 @@ bool CHttpClient::readBody(HINTERNET request, RequestContext& context, unsigned 
         context.buffers.lpvBuffer = context.block.data();
         context.buffers.dwBufferLength = wanted;
         context.startCall();
-        if (!InternetReadFileExW(request, &context.buffers, IRF_ASYNC, context.id()) && !awaitCall(context, err)) {
-            common::log("utility::CHttpClient::readBody", __LINE__,
-                        err == kStoppedError ? L"transfer stopped after %I64u bytes lastError = %d"
-                                             : L"read failed after %I64u bytes lastError = %d",
-                        received, err);
-            return false;
-        }
+        if (!InternetReadFileExW(request, &context.buffers, IRF_ASYNC, context.id()) && !awaitCall(context, err))
+            return bodyEnded(__LINE__, L"read", received, err);
         const DWORD read = context.buffers.dwBufferLength;
         if (flowing && GetTickCount() - started > kSlowReadMs)
             flowing = false;

@@ -174,15 +174,17 @@ std::wstring exeDir()
     return dir.substr(0, dir.find_last_of(L'\\') + 1);
 }
 
+std::wstring fromUnixPath(const std::string& path)
+{
+    std::wstring windowsPath = L"Z:" + widen(path);
+    std::replace(windowsPath.begin(), windowsPath.end(), L'/', L'\\');
+    return windowsPath;
+}
+
 bool writeTableSpeaking(const std::string& unixSource, const std::wstring& path, const std::string& language)
 {
-    std::wstring source = L"Z:" + widen(unixSource);
-    for (wchar_t& c : source) {
-        if (c == L'/')
-            c = L'\\';
-    }
     std::string table;
-    if (!readFile(source, table))
+    if (!readFile(fromUnixPath(unixSource), table))
         return false;
     const size_t rowEnd = table.find_first_of("\r\n");
     std::string row = table.substr(0, rowEnd);
@@ -197,10 +199,8 @@ bool writeTableSpeaking(const std::string& unixSource, const std::wstring& path,
 
 std::wstring tableText(const std::string& unixSource, const std::string& key, const std::string& language)
 {
-    std::wstring source = L"Z:" + widen(unixSource);
-    std::replace(source.begin(), source.end(), L'/', L'\\');
     std::string table;
-    if (!readFile(source, table))
+    if (!readFile(fromUnixPath(unixSource), table))
         return L"";
     auto cells = [](const std::string& line) {
         std::vector<std::string> cells;

@@ -74,6 +74,8 @@ bool fileExists(const std::wstring& path);
 bool dirExists(const std::wstring& path);
 // Folder of the running executable, with a trailing backslash.
 std::wstring exeDir();
+// A path of this machine ("/work/.../x") as Wine names it ("Z:\\work\\...\\x").
+std::wstring fromUnixPath(const std::string& path);
 // A program's language table (unixSource, a file of the source tree) written
 // to path with the columns of `language` and "en_US" trading places: beside a
 // program that speaks English, it makes the program speak that language.

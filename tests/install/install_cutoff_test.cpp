@@ -14,14 +14,6 @@
 
 namespace {
 
-std::wstring fromBuildPath(const char* path)
-{
-    std::wstring windowsPath = L"Z:" + testutil::widen(path);
-    for (wchar_t& c : windowsPath)
-        c = c == L'/' ? L'\\' : c;
-    return windowsPath;
-}
-
 insttest::PayloadItems payloadOf(const std::wstring& installer)
 {
     HMODULE image = LoadLibraryExW(installer.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -92,8 +84,8 @@ protected:
 
 TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
 {
-    insttest::InstallerCopy oldInstaller(fromBuildPath(ZUL_OLD_INSTALLER));
-    insttest::InstallerCopy newInstaller(fromBuildPath(ZUL_PRODUCT_INSTALLER));
+    insttest::InstallerCopy oldInstaller(testutil::fromUnixPath(ZUL_OLD_INSTALLER));
+    insttest::InstallerCopy newInstaller(testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER));
     ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
     oldItems = payloadOf(oldInstaller.exe());
     newItems = payloadOf(newInstaller.exe());

@@ -15,15 +15,6 @@ namespace {
 
 using insttest::logged;
 
-// A build path ("/work/.../zulplay.exe") as Wine names it.
-std::wstring fromBuildPath(const char* path)
-{
-    std::wstring windowsPath = L"Z:" + testutil::widen(path);
-    for (wchar_t& c : windowsPath)
-        c = c == L'/' ? L'\\' : c;
-    return windowsPath;
-}
-
 class InstallerProgramTest : public testing::Test {
 protected:
     void SetUp() override
@@ -261,15 +252,15 @@ TEST_F(InstallerProgramTest, ProgramsAndDllsPlantedBesideItAreNeverUsed)
 
 TEST(InstallerPayloadTest, CarriesTheBuiltLauncherAndUninstaller)
 {
-    HMODULE image = LoadLibraryExW(fromBuildPath(ZUL_PRODUCT_INSTALLER).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE image = LoadLibraryExW(testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(image != nullptr);
     const insttest::PayloadItems items = insttest::payloadItems(image);
     FreeLibrary(image);
     const struct {
         const wchar_t* name;
         std::wstring source;
-    } programs[] = {{L"zulplay.exe", fromBuildPath(ZUL_PAYLOAD_LAUNCHER)},
-                    {L"zulplayuninst.exe", fromBuildPath(ZUL_PAYLOAD_UNINSTALLER)}};
+    } programs[] = {{L"zulplay.exe", testutil::fromUnixPath(ZUL_PAYLOAD_LAUNCHER)},
+                    {L"zulplayuninst.exe", testutil::fromUnixPath(ZUL_PAYLOAD_UNINSTALLER)}};
     for (const auto& program : programs) {
         const std::string built = testutil::readFile(program.source);
         ASSERT_FALSE(built.empty()) << testutil::narrow(program.source);
