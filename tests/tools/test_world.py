@@ -131,9 +131,13 @@ def start_display(world):
     namespace), gone with the world however it ends; its abstract socket,
     shared by every world, keeps the number its own."""
     sockets = "/tmp/.X11-unix"
-    if not os.path.isdir(sockets):
+    # Worlds start side by side and share this /tmp: another may make the
+    # folder between a look and a mkdir.
+    try:
         os.mkdir(sockets)
         os.chmod(sockets, 0o1777)
+    except FileExistsError:
+        pass
     mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777,size=64k", "tmpfs", sockets],
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     if mounted.returncode != 0:
