@@ -195,9 +195,14 @@ TEST(SzThreads, StopHalfwayEndsWithin100MsAndKeepsOnlyWhatWasWritten)
                 continue;
             SCOPED_TRACE(testutil::narrow(entry.first));
             EXPECT_EQ(1u, callback.written.count(entry.first)) << "a file opened ahead was left behind";
-            const auto then = callback.atStop.find(entry.first);
-            EXPECT_TRUE(then != callback.atStop.end() && then->second == entry.second)
-                << "written after the stop: " << entry.second.size() << " bytes now";
+            // A program or library whole at the stop may still have been
+            // under its part name, put in place by the closing thread since.
+            bool sameAtStop = false;
+            for (const auto& then : callback.atStop) {
+                const bool named = then.first == entry.first || then.first.rfind(entry.first + L".zul~", 0) == 0;
+                sameAtStop = sameAtStop || (named && then.second == entry.second);
+            }
+            EXPECT_TRUE(sameAtStop) << "written after the stop: " << entry.second.size() << " bytes now";
             const auto original = source.find(entry.first);
             whole += original != source.end() && original->second == entry.second ? 1 : 0;
         }
