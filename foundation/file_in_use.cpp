@@ -95,7 +95,7 @@ bool retryWhileInUse(const std::wstring& file, const std::function<bool()>& atte
         if (attempt())
             return true;
         const DWORD error = GetLastError();
-        if (!isInUseError(error))
+        if (!isInUseError(error) || waitMs == 0)
             return false;
         if (!logged) {
             const std::wstring holders = describeHolders(file);

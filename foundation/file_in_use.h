@@ -39,7 +39,8 @@ typedef std::function<bool()> StopCheck;
 // file where the system can name them. True once attempt succeeds; false
 // when it fails otherwise, when the time is up or when stop says so, with
 // attempt's last error in GetLastError() (ERROR_CANCELLED after a stop).
-// waitMs shortens the wait (tests, a wait already bounded by its caller).
+// waitMs shortens the wait (tests, a wait already bounded by its caller);
+// 0 tries once and neither waits nor logs.
 bool retryWhileInUse(const std::wstring& file, const std::function<bool()>& attempt,
                      const StopCheck& stop = StopCheck(), DWORD waitMs = kInUseWaitMs);
 

@@ -6,11 +6,19 @@
 // volume), flushed, then listed in a journal written through to the disk.
 // Only then does each file move into place with one rename over the file
 // it replaces, which is first kept in a backup folder under a second name
-// (a hard link; moved there where the volume has none, or where Windows
-// keeps the name of a running program). When every file is in place
+// (a hard link; moved there where the volume has none). A running program
+// or a loaded library, whose name Windows keeps, is renamed aside into the
+// backups and the new file takes the free name. When every file is in place
 // the backups, the stage and the journal go. Whoever finds a journal at its
 // start (the installer, the launcher) finishes the moves or puts the backups
 // back, and logs which.
+//
+// Every step goes through a GuardedFolder on the install folder: no link is
+// followed, and a file another program holds for a moment is waited out.
+// The journal's direction is on the disk before the first move in that
+// direction: a rollback that cannot say "rollback" moves nothing, and the
+// next run carries the commit on. A journal is trusted only as the installer
+// writes it; any other is moved aside and left alone.
 #pragma once
 
 #include <windows.h>
@@ -20,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/guarded_folder.h"
 #include "foundation/scoped_handle.h"
 
 namespace installtx {
@@ -29,13 +38,18 @@ extern const wchar_t kStageFolder[];   // "~zul.stage": the new files before the
 extern const wchar_t kBackupFolder[];  // "~zul.backup": the files they replace
 extern const wchar_t kJournalFile[];   // "zulinst.journal": what is under way
 
+// A journal larger than this, or naming a longer path, is not the
+// installer's.
+const DWORD kMaxJournalBytes = 1024 * 1024;
+const size_t kMaxJournalPath = MAX_PATH;
+
 // One line of the journal: a path relative to the install folder.
 struct JournalEntry {
     enum Kind : wchar_t {
-        kFolder = L'd',    // a folder of the payload the install folder has
-        kNewFolder = L'D', // a folder it lacks: moved in whole, with all it holds
-        kNewFile = L'+',   // a file the install folder did not have
-        kReplacing = L'=', // a file that replaces one of the same name
+        kFolder = L'd',     // a folder of the payload the install folder has
+        kNewFolder = L'D',  // a folder it lacks: moved in whole, with all it holds
+        kNewFile = L'+',    // a file the install folder did not have
+        kReplacing = L'=',  // a file that replaces one of the same name
     };
     Kind kind;
     std::wstring path;
@@ -48,16 +62,21 @@ enum RecoveryResult {
     kRecoveryNone,        // no journal: nothing was under way
     kRecoveryFinished,    // every staged file is now in place
     kRecoveryRolledBack,  // the old files are back
-    kRecoveryFailed,      // the journal was refused or a file could not move: logged, tried again next run
+    kRecoveryFailed,      // a file could not move: logged, the journal stays for the next run
     kRecoveryBusy,        // an installer holds the change: left to it
+    kRecoveryRefused,     // a journal that is not the installer's: moved aside, nothing moved
 };
 
 // Held while a change of the install folder is under way, by the installer
-// for its whole job and by a recovery; a process that ends releases it.
-// Waits up to waitMs for another holder.
+// for its whole job and by a recovery, and released when it goes. Only
+// administrators and the system can open it. Waits up to waitMs for another
+// holder.
 class TransactionLock {
 public:
     explicit TransactionLock(DWORD waitMs = 0);
+    ~TransactionLock();
+    TransactionLock(const TransactionLock&) = delete;
+    TransactionLock& operator=(const TransactionLock&) = delete;
     bool acquired() const { return acquired_; }
 
 private:
@@ -67,7 +86,9 @@ private:
 
 class InstallTransaction {
 public:
-    explicit InstallTransaction(const std::wstring& installFolder);
+    // inUseWaitMs: how long one file that another program holds is waited
+    // for (file_in_use.h).
+    explicit InstallTransaction(const std::wstring& installFolder, DWORD inUseWaitMs = utility::ufile::kInUseWaitMs);
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
 
@@ -80,37 +101,62 @@ public:
     // disk (SzExtractToDir's flushFiles): lists the stage and writes the
     // journal through. Nothing has moved yet.
     bool seal();
-    // Moves every staged file into place. When a file cannot move,
-    // onBlocked(its relative path) is called once and the move tried again;
-    // false when it still fails: the caller then calls rollback().
+    // Moves every staged file into place, waiting while another program
+    // holds one. When a file still cannot move, onBlocked(its relative path)
+    // is called once and the move tried again; false when it still fails:
+    // the caller then calls rollback().
     bool commit(const std::function<void(const std::wstring&)>& onBlocked);
-    // Puts the backups back and removes what the change added.
+    // Puts the backups back and removes what the change added, once the
+    // journal says "rollback" on the disk. False when it cannot say so (then
+    // nothing moved and the journal still says "commit") or a file could not
+    // move back; the next run carries on either way.
     bool rollback();
-    // After a successful commit: the backups, the stage and the journal go.
+    // After a successful commit: the stage, the backups and then the journal
+    // go. False (logged) when something stays: the files are in place all
+    // the same, and the next run removes the rest.
     bool finish();
     // After a failed unpack, before any journal: the stage goes.
     void discardStage();
 
+    // The Windows error that stopped the last commit or rollback (an in-use
+    // error when another program held a file to the end).
+    DWORD lastError() const { return lastError_; }
+    // Whether a file this process has loaded (its own image, a library)
+    // was replaced or restored: the process then runs a set that is no
+    // longer the one on the disk, and starts again.
+    bool replacedLoadedModule() const { return replacedLoadedModule_; }
+
 private:
     bool finishEntry(const JournalEntry& entry);
     bool rollbackEntry(const JournalEntry& entry);
+    // Puts from in place of to, renaming to aside into the backups when
+    // Windows keeps its name (a running program, a loaded library).
+    bool replaceFile(const std::wstring& from, const std::wstring& to);
+    bool removeAddedFile(const std::wstring& path);
     bool writeJournal(JournalState state);
     bool removeLeftovers();
+    void noteLoaded(const std::wstring& path);
+    bool fail();
 
-    std::wstring folder_;
+    utility::GuardedFolder folder_;
     std::wstring stage_;
-    std::wstring backup_;
     std::vector<JournalEntry> entries_;
+    DWORD inUseWaitMs_;
+    DWORD lastError_ = ERROR_SUCCESS;
+    bool replacedLoadedModule_ = false;
 
-    friend RecoveryResult recoverInterruptedInstall(const std::wstring& installFolder);
+    friend RecoveryResult recoverInterruptedInstall(const std::wstring& installFolder, bool* replacedLoadedModule);
 };
 
 // At the start of the installer's job and of the launcher: finishes or
 // rolls back a change of installFolder that a cut-off interrupted, and logs
 // which ("finished the interrupted update of <folder>" / "rolled back the
 // interrupted update of <folder>"). Safe to cut off itself: the next call
-// carries on. Journal entries that would leave the folder are refused.
-RecoveryResult recoverInterruptedInstall(const std::wstring& installFolder);
+// carries on. A journal that is not the installer's (its owner, its size,
+// its text, a path that would leave the folder or names one of the working
+// files by another name) is moved aside under a name of its own and nothing
+// moves. replacedLoadedModule: see InstallTransaction.
+RecoveryResult recoverInterruptedInstall(const std::wstring& installFolder, bool* replacedLoadedModule = nullptr);
 
 // The extraction's progress (bytes unpacked so far), for the test builds'
 // cut-off hook; does nothing in other builds.

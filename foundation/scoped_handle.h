@@ -17,6 +17,14 @@ public:
     ~ScopedResource() { reset(); }
     ScopedResource(const ScopedResource&) = delete;
     ScopedResource& operator=(const ScopedResource&) = delete;
+    // Ownership moves: a function may hand back the handle it opened.
+    ScopedResource(ScopedResource&& other) noexcept : handle_(other.release()) {}
+    ScopedResource& operator=(ScopedResource&& other) noexcept
+    {
+        if (this != &other)
+            reset(other.release());
+        return *this;
+    }
 
     bool valid() const { return Traits::valid(handle_); }
     Handle get() const { return handle_; }

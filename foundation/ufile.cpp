@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "guarded_folder.h"
 #include "log.h"
 #include "scoped_handle.h"
 #include "system_dll.h"
@@ -185,59 +186,26 @@ std::wstring folderToRemove(const std::wstring& folder)
     return result;
 }
 
-bool removeDirectoryLogged(const std::wstring& dir)
-{
-    if (RemoveDirectoryW(dir.c_str()))
-        return true;
-    common::log("utility::ufile::removeDir", __LINE__, L"RemoveDirectory %s lastError = %d", dir.c_str(), GetLastError());
-    return false;
-}
-
-bool removeTree(const std::wstring& dir)
-{
-    const DWORD attributes = GetFileAttributesW(dir.c_str());
-    // A junction or directory link is removed as a link; its target stays.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return removeDirectoryLogged(dir);
-
-    WIN32_FIND_DATAW data;
-    ScopedFind find(FindFirstFileW(joinPath(dir, L"*").c_str(), &data));
-    if (find.valid()) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            const std::wstring child = joinPath(dir, name);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-                    removeDirectoryLogged(child);
-                else
-                    removeTree(child);
-                continue;
-            }
-            // A read-only file goes too; a link's own flag is left alone
-            // (setting it would reach the link's target).
-            if ((data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
-                !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                SetFileAttributesW(child.c_str(), data.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
-            if (!DeleteFileW(child.c_str())) {
-                common::log("utility::ufile::removeDir", __LINE__, L"DeleteFile fileName = %s lastError = %d",
-                            child.c_str(), GetLastError());
-            }
-        } while (FindNextFileW(find.get(), &data));
-        find.reset();  // the folder cannot go while it is searched
-    }
-    return removeDirectoryLogged(dir);
-}
-
 }  // namespace
 
-bool removeDir(const std::wstring& folder)
+bool removeDir(const std::wstring& folder, DWORD waitMs)
 {
     const std::wstring dir = folderToRemove(folder);
     if (dir.empty())
         return false;
-    return removeTree(dir);
+    // Every step below the parent is checked and held: no link on the way
+    // is followed, and none can be swapped in while the tree goes.
+    const size_t cut = dir.find_last_of(L'\\');
+    const std::wstring name = dir.substr(cut + 1);
+    GuardedFolder parent(dir.substr(0, cut + 1), StopCheck(), waitMs);
+    if (!parent.valid())
+        return false;
+    if (parent.kind(name) == GuardedFolder::kMissing) {
+        common::log("utility::ufile::removeDir", __LINE__, L"%s is not there lastError = %d", dir.c_str(),
+                    ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    return parent.removeTree(name);
 }
 
 std::unique_ptr<BYTE[]> readWholeFile(const std::wstring& path, DWORD& size, DWORD maxBytes)

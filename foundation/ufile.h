@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/file_in_use.h"
+
 namespace utility {
 namespace ufile {
 
@@ -22,12 +24,14 @@ bool removeFile(const std::wstring& path);
 // never was); any other failure is logged with its error code.
 bool deleteIfPresent(const std::wstring& path);
 // Removes a folder with everything in it. Refuses empty, relative and root
-// paths. Links (junctions, symbolic links) inside the tree, or handed over
-// as the folder, are removed as links; what they point to is never walked.
-// Read-only files go too; files that cannot be deleted are logged and
-// skipped. True when the folder is gone; a folder that is not there is a
-// logged failure.
-bool removeDir(const std::wstring& folder);
+// paths. Nothing below the folder's parent is followed: a link inside the
+// tree goes as a link where the system opens it as one, else it stays
+// (logged), and what it leads to is never walked; a folder handed over
+// that is a link is refused the same way (guarded_folder.h). Read-only files
+// go too, unless they have other names. A file in use is waited for up to
+// waitMs; files that cannot be deleted are logged and skipped. True when
+// the folder is gone; a folder that is not there is a logged failure.
+bool removeDir(const std::wstring& folder, DWORD waitMs = kInUseWaitMs);
 // The whole content of a file in a block of size bytes (the caller owns it).
 // Null when the file cannot be opened (GetLastError tells why, nothing is
 // logged: callers probe), is empty, cannot be read whole, or holds more than

@@ -201,7 +201,7 @@ void KXSpaceModel::_threadInstallPlayerNew()
 }
 
 SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
-                                       installtx::InstallTransaction& transaction)
+                                        installtx::InstallTransaction& transaction)
 {
     SzResultCode result = kSzErrorOpenFile;
     for (int attempt = 0; attempt <= kMaxExtractRetries; ++attempt) {
@@ -212,7 +212,8 @@ SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
         if (!transaction.prepareStage())
             continue;
         // Each staged file is on the disk before the journal names it.
-        result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this, SzDefaultThreading(), true);
+        result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this, SzDefaultThreading(),
+                                true);
         if (result == kSzOk)
             return result;
         // A full disk stays full: no second attempt.
@@ -231,13 +232,16 @@ bool KXSpaceModel::placeStagedFiles(installtx::InstallTransaction& transaction)
         transaction.discardStage();
         return false;
     }
-    if (transaction.commit([this](const std::wstring& item) { stopProgramHolding(item); }) && transaction.finish()) {
+    if (transaction.commit([this](const std::wstring& item) { stopProgramHolding(item); })) {
+        // Every file is in place: a clean-up that leaves something behind
+        // does not undo a landed update (the next run removes the rest).
+        transaction.finish();
         common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"files of %s in place", installFolder_.c_str());
         return true;
     }
     if (!transaction.rollback())
-        common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"rollback of %s unfinished: the next run carries it on",
-                    installFolder_.c_str());
+        common::log("KXSpaceModel::placeStagedFiles", __LINE__,
+                    L"rollback of %s unfinished: the next run carries it on", installFolder_.c_str());
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/com_init.h"
 #include "foundation/install_transaction.h"
 #include "foundation/log.h"
+#include "foundation/process.h"
 #include "foundation/product.h"
 #include "foundation/trusted_program.h"
 #include "foundation/ufile.h"
@@ -37,6 +38,7 @@
 #include "zul_deployment.h"
 
 const wchar_t KXZulImpl::kEndpointName[] = L"{6A43FC71-98D6-43A1-83F3-6A53B0D557FD}";
+const wchar_t KXZulImpl::kRestartedArgument[] = L"restarted";
 
 namespace {
 
@@ -80,9 +82,12 @@ void KXZulImpl::entrance(HINSTANCE instance)
         // 3-6. The log folder (only this run's log), the data folder, the log
         // writer, and the browser emulation value of this executable.
         prepareFolders();
-        // An update of this folder that was cut off is finished or undone
-        // before anything reads the installation.
-        installtx::recoverInterruptedInstall(appDir_);
+    }
+    // An update of this folder that was cut off is finished or undone before
+    // anything reads the installation; a start that would run a set of files
+    // that is not whole on the disk ends here.
+    const bool runs = !second && recoverInstallation();
+    if (runs) {
         webbrowserhelper::registerIENewVersion();
 
         // 7. libcurl, once for the process.
@@ -122,6 +127,8 @@ void KXZulImpl::entrance(HINSTANCE instance)
         // 20. The font, the mutex, the workers and the tray go.
         releaseAtExit();
     }
+    if (!second && !runs)
+        mutex_.reset();
 
     // The downloaded installer, when one is ready and still a program.
     KXSpaceUpdateModel& update = KXSpaceUpdateModel::instance();
@@ -138,6 +145,9 @@ void KXZulImpl::entrance(HINSTANCE instance)
         common::log("KXZulImpl::entrance", __LINE__, L"*********************** kxyun end ****************");
         utility::uninit();
     }
+    // Once this launcher's log is closed: the next one writes on in it.
+    if (restartAfterRecovery_)
+        restartSelf();
     // 23. The installer takes over, elevated, with this launcher's folder,
     // while the file that was checked is held against writes.
     if (needUpdate && !updatePath.empty()) {
@@ -160,10 +170,58 @@ void KXZulImpl::initProcess()
     appDir_ = utility::ufile::getExeDir();
 }
 
+bool KXZulImpl::recoverInstallation()
+{
+    bool replacedLoadedModule = false;
+    const installtx::RecoveryResult result = installtx::recoverInterruptedInstall(appDir_, &replacedLoadedModule);
+    switch (result) {
+    case installtx::kRecoveryNone:
+    case installtx::kRecoveryRefused:  // set aside: the installed files are as they were
+        return true;
+    case installtx::kRecoveryFinished:
+    case installtx::kRecoveryRolledBack:
+        if (!replacedLoadedModule)
+            return true;
+        // This process runs its old image or libraries, now renamed aside:
+        // the whole set on the disk runs in a new process instead.
+        common::log("KXZulImpl::recoverInstallation", __LINE__,
+                    L"files this launcher runs were replaced: it starts again from %s", appDir_.c_str());
+        restartAfterRecovery_ = true;
+        return false;
+    case installtx::kRecoveryBusy:
+        common::log("KXZulImpl::recoverInstallation", __LINE__,
+                    L"an installer is changing %s: this start leaves it to the installer", appDir_.c_str());
+        return false;
+    case installtx::kRecoveryFailed:
+        break;
+    }
+    common::log("KXZulImpl::recoverInstallation", __LINE__,
+                L"the interrupted update of %s cannot be carried on now: the launcher does not start (the next "
+                L"start or installer run carries it on)",
+                appDir_.c_str());
+    return false;
+}
+
+void KXZulImpl::restartSelf()
+{
+    // Started after this launcher has let go of its single-instance mutex,
+    // so that the new one does not hand over to this one. It keeps the log
+    // this one wrote, which says why it was started.
+    HANDLE process = utility::process::create(appDir_ + product::kLauncherExe, kRestartedArgument, true);
+    if (!process) {
+        common::log("KXZulImpl::restartSelf", __LINE__, L"the launcher did not start again lastError = %d",
+                    GetLastError());
+        return;
+    }
+    CloseHandle(process);
+}
+
 void KXZulImpl::prepareFolders()
 {
     const std::wstring logDir = appDir_ + L"log";
-    utility::ufile::removeDir(logDir);
+    // A launcher started again after a recovery keeps the first one's log.
+    if (wcsstr(GetCommandLineW(), kRestartedArgument) == nullptr)
+        utility::ufile::removeDir(logDir, 0);
     utility::ufile::makeDir(logDir);
     const std::wstring appData = utility::ufile::getSpecialFolder(CSIDL_APPDATA);
     const std::wstring dataDir = utility::ufile::withSeparator(utility::ufile::joinPath(appData, L"zulplayd"));

@@ -21,6 +21,9 @@ public:
     // The launcher's endpoint: the name of its single-instance mutex and of
     // the class of its IPC channel window.
     static const wchar_t kEndpointName[];
+    // The argument of a launcher that its predecessor started again after
+    // replacing the files it ran.
+    static const wchar_t kRestartedArgument[];
     // Messages of the IPC channel.
     static const UINT IPC_SHOW_MAIN = 9111;
     static const UINT IPC_GAME_EXIST = 9333;
@@ -50,6 +53,11 @@ private:
     // COM security, Winsock, the program's folder.
     void initProcess();
     void prepareFolders();
+    // Carries on an interrupted update of the install folder; false when
+    // this start must end (a set that is not whole, an installer at work, or
+    // a start again from the files just put in place).
+    bool recoverInstallation();
+    void restartSelf();
     void loadLanguage(HINSTANCE instance);
     void addRegionFont();
     void releaseAtExit();
@@ -63,4 +71,5 @@ private:
     std::unique_ptr<view::TrayiconControl> tray_;
     utility::WindowIPC ipc_;
     utility::ScopedHandle mutex_;  // the single-instance mutex
+    bool restartAfterRecovery_ = false;
 };

@@ -2,9 +2,12 @@
 
 #include <shellapi.h>
 #include <wincrypt.h>
+#include <winioctl.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "foundation/scoped_handle.h"
 
 namespace testutil {
 
@@ -310,6 +313,67 @@ bool trustRootCertificate(const std::wstring& derFile)
                                                         nullptr);
     CertCloseStore(root, 0);
     return added != FALSE;
+}
+
+// Makes "link" (a new empty folder) a junction to the full path "target".
+static bool makeJunction(const std::wstring& link, const std::wstring& target)
+{
+    if (!CreateDirectoryW(link.c_str(), nullptr))
+        return false;
+    utility::ScopedHandle dir(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // Mount-point data: tag, length, reserved, then substitute and print
+    // name (offset, length) and both names with terminators.
+    const std::wstring names = L"\\??\\" + target + L'\0' + target + L'\0';
+    const USHORT substitute = static_cast<USHORT>((target.size() + 4) * sizeof(wchar_t));
+    const USHORT print = static_cast<USHORT>(target.size() * sizeof(wchar_t));
+    const USHORT fields[6] = {static_cast<USHORT>(8 + names.size() * sizeof(wchar_t)), 0,    0, substitute,
+                              static_cast<USHORT>(substitute + sizeof(wchar_t)),       print};
+    std::vector<BYTE> buffer(4 + sizeof(fields) + names.size() * sizeof(wchar_t));
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    memcpy(&buffer[0], &tag, 4);
+    memcpy(&buffer[4], fields, sizeof(fields));
+    memcpy(&buffer[4 + sizeof(fields)], names.data(), names.size() * sizeof(wchar_t));
+    DWORD returned = 0;
+    return dir.valid() && DeviceIoControl(dir.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
+                                          static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
+}
+
+// Runs "/bin/<command>" on the Unix side of Wine on the two paths (false
+// when not under Wine) and waits until link's presence is as wanted.
+bool runUnix(const char* command, const std::wstring& a, const std::wstring& link, bool present)
+{
+    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
+    UnixNameFn unixName = reinterpret_cast<UnixNameFn>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!unixName)
+        return false;
+    std::string line = std::string("/bin/sh -c \"") + command;
+    for (const std::wstring* path : {&a, &link}) {
+        char* name = unixName(path->c_str());
+        line += std::string(" '") + (name ? name : "") + "'";
+        HeapFree(GetProcessHeap(), 0, name);
+    }
+    std::wstring wide = widen(line + "\"");
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION info;
+    if (!CreateProcessW(L"Z:\\bin\\sh", &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    // Wine does not wait for Unix programs: watch for the result instead.
+    return pumpUntil([&] { return (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) == present; }, 5000);
+}
+
+// A folder link to target: a junction where the system makes them, else
+// (Wine) a Unix symbolic link, which Wine shows as a reparse-point folder.
+// Returns false when neither could be made.
+bool makeLink(const std::wstring& link, const std::wstring& target, bool& unixLink)
+{
+    unixLink = !makeJunction(link, target);
+    if (unixLink)
+        RemoveDirectoryW(link.c_str());
+    return !unixLink || runUnix("ln -s", target, link, true);
 }
 
 }  // namespace testutil

@@ -111,5 +111,13 @@ std::wstring widen(const std::string& utf8);
 // Adding it again changes nothing.
 bool trustRootCertificate(const std::wstring& derFile);
 std::string narrow(const std::wstring& wide);
+// Runs "/bin/<command>" on the Unix side of Wine on the two paths (false
+// when not under Wine) and waits until link's presence is as wanted.
+bool runUnix(const char* command, const std::wstring& a, const std::wstring& link, bool present);
+// A link to target: a junction where the system makes them and target is a
+// folder, else (Wine) a Unix symbolic link, which Wine shows as a reparse-
+// point folder (a link to a file, as a plain file). unixLink tells which.
+// Returns false when neither could be made.
+bool makeLink(const std::wstring& link, const std::wstring& target, bool& unixLink);
 
 }  // namespace testutil

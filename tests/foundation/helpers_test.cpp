@@ -3,9 +3,12 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <thread>
+
 #include "common/stand_in_desktop.h"
 #include "common/test_util.h"
 #include "foundation/desktop_user.h"
+#include "foundation/guarded_folder.h"
 #include "foundation/log.h"
 #include "foundation/process.h"
 #include "foundation/regkey.h"
@@ -220,73 +223,7 @@ TEST_F(CapturedLog, ReadWholeFileRefusesEmptyMissingAndOversizedFiles)
     EXPECT_TRUE(logged(L"huge.bin ] holds 67108865 bytes, more than 67108864: refused"));
 }
 
-namespace {
-
-// Makes "link" (a new empty folder) a junction to the full path "target".
-bool makeJunction(const std::wstring& link, const std::wstring& target)
-{
-    if (!CreateDirectoryW(link.c_str(), nullptr))
-        return false;
-    utility::ScopedHandle dir(CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    // Mount-point data: tag, length, reserved, then substitute and print
-    // name (offset, length) and both names with terminators.
-    const std::wstring names = L"\\??\\" + target + L'\0' + target + L'\0';
-    const USHORT substitute = static_cast<USHORT>((target.size() + 4) * sizeof(wchar_t));
-    const USHORT print = static_cast<USHORT>(target.size() * sizeof(wchar_t));
-    const USHORT fields[6] = {static_cast<USHORT>(8 + names.size() * sizeof(wchar_t)), 0,    0, substitute,
-                              static_cast<USHORT>(substitute + sizeof(wchar_t)),       print};
-    std::vector<BYTE> buffer(4 + sizeof(fields) + names.size() * sizeof(wchar_t));
-    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
-    memcpy(&buffer[0], &tag, 4);
-    memcpy(&buffer[4], fields, sizeof(fields));
-    memcpy(&buffer[4 + sizeof(fields)], names.data(), names.size() * sizeof(wchar_t));
-    DWORD returned = 0;
-    return dir.valid() && DeviceIoControl(dir.get(), FSCTL_SET_REPARSE_POINT, buffer.data(),
-                                          static_cast<DWORD>(buffer.size()), nullptr, 0, &returned, nullptr);
-}
-
-// Runs "/bin/<command>" on the Unix side of Wine on the two paths (false
-// when not under Wine) and waits until link's presence is as wanted.
-bool runUnix(const char* command, const std::wstring& a, const std::wstring& link, bool present)
-{
-    typedef char*(CDECL * UnixNameFn)(LPCWSTR);
-    UnixNameFn unixName = reinterpret_cast<UnixNameFn>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
-    if (!unixName)
-        return false;
-    std::string line = std::string("/bin/sh -c \"") + command;
-    for (const std::wstring* path : {&a, &link}) {
-        char* name = unixName(path->c_str());
-        line += std::string(" '") + (name ? name : "") + "'";
-        HeapFree(GetProcessHeap(), 0, name);
-    }
-    std::wstring wide = testutil::widen(line + "\"");
-    STARTUPINFOW startup = {sizeof(startup)};
-    PROCESS_INFORMATION info;
-    if (!CreateProcessW(L"Z:\\bin\\sh", &wide[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-    // Wine does not wait for Unix programs: watch for the result instead.
-    return testutil::pumpUntil([&] { return (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) == present; },
-                               5000);
-}
-
-// A folder link to target: a junction where the system makes them, else
-// (Wine) a Unix symbolic link, which Wine shows as a reparse-point folder.
-// Returns false when neither could be made.
-bool makeLink(const std::wstring& link, const std::wstring& target, bool& unixLink)
-{
-    unixLink = !makeJunction(link, target);
-    if (unixLink)
-        RemoveDirectoryW(link.c_str());
-    return !unixLink || runUnix("ln -s", target, link, true);
-}
-
-}  // namespace
-
-TEST_F(CapturedLog, RemoveDirLockedFileStaysEverythingElseGoesReadOnlyToo)
+TEST_F(CapturedLog, RemoveDirWaitsOutAFileInUseAndTakesReadOnlyFilesToo)
 {
     testutil::TempDir temp;
     const std::wstring root = temp.file(L"tree\\");
@@ -296,23 +233,36 @@ TEST_F(CapturedLog, RemoveDirLockedFileStaysEverythingElseGoesReadOnlyToo)
     ASSERT_TRUE(testutil::writeFile(root + L"sub\\readonly.txt", "r"));
     ASSERT_TRUE(SetFileAttributesW((root + L"sub\\readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(testutil::writeFile(root + L"locked.bin", "held"));
-    {
-        utility::ScopedHandle held(
-            CreateFileW((root + L"locked.bin").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(held.valid());
-        g_lines.clear();
-        EXPECT_FALSE(removeDir(root));
-        EXPECT_TRUE(testutil::fileExists(root + L"locked.bin"));
-        EXPECT_FALSE(testutil::dirExists(root + L"sub"));
-        EXPECT_EQ(1u, count(L"DeleteFile"));
-        EXPECT_EQ(1u, count(L"locked.bin"));
-    }
-    // Once the file is free the same call finishes the job.
+    // Held as a scanner holds a new file: read sharing only.
+    HANDLE held = CreateFileW((root + L"locked.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    // Without a wait the held file stays, and everything else goes.
+    EXPECT_FALSE(removeDir(root, 0));
+    EXPECT_TRUE(testutil::fileExists(root + L"locked.bin"));
+    EXPECT_FALSE(testutil::dirExists(root + L"sub"));
+    EXPECT_EQ(1u, count(L"locked.bin not removed lastError = 32"));
+    EXPECT_EQ(0u, count(L"waiting for"));
+
+    // With one, the holder letting go after a moment costs only that moment.
+    g_lines.clear();
+    std::thread holder([held] {
+        Sleep(400);
+        CloseHandle(held);
+    });
+    const DWORD start = GetTickCount();
     EXPECT_TRUE(removeDir(root));
+    holder.join();
+    EXPECT_LT(GetTickCount() - start, 5000u);
     EXPECT_FALSE(testutil::dirExists(root));
+    EXPECT_EQ(1u, count(L"waiting for " + root + L"locked.bin: in use (lastError 32)"));
 }
 
-TEST_F(CapturedLog, RemoveDirLinksAreRemovedNotFollowed)
+// The link's target stays whole, whether the link is inside the tree, is
+// the folder handed over, leads to a file, or is swapped in for a folder of
+// the tree while the tree goes.
+TEST_F(CapturedLog, RemoveDirNeverReachesThroughALink)
 {
     testutil::TempDir temp;
     const std::wstring outside = temp.file(L"outside");
@@ -321,25 +271,64 @@ TEST_F(CapturedLog, RemoveDirLinksAreRemovedNotFollowed)
     ASSERT_TRUE(testutil::writeFile(outside + L"\\keep.txt", "keep"));
     ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
     ASSERT_TRUE(testutil::writeFile(root + L"\\own.txt", "own"));
-    // A link inside the tree, and a link handed over as the folder itself.
     const std::wstring links[] = {root + L"\\link", temp.file(L"link2")};
     bool unixLink[2];
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(makeLink(links[i], outside, unixLink[i])) << "error " << GetLastError();
+        ASSERT_TRUE(testutil::makeLink(links[i], outside, unixLink[i])) << "error " << GetLastError();
         ASSERT_TRUE(testutil::fileExists(links[i] + L"\\keep.txt"));
     }
     for (int i = 0; i < 2; ++i) {
-        g_lines.clear();
         const bool removed = removeDir(i == 0 ? root : links[i]);
         EXPECT_TRUE(testutil::fileExists(outside + L"\\keep.txt"));
-        EXPECT_EQ(0u, count(L"DeleteFile"));
         // Wine cannot remove a Unix link through Win32, but says so.
         EXPECT_EQ(removed, !testutil::dirExists(i == 0 ? root : links[i]));
         EXPECT_TRUE(removed || unixLink[i]);
-        if (unixLink[i])
-            runUnix("rm -f", links[i], links[i], false);
+        if (unixLink[i]) {
+            EXPECT_TRUE(logged(L"link refused: it leads to"));
+            testutil::runUnix("rm -f", links[i], links[i], false);
+        }
     }
     EXPECT_FALSE(testutil::fileExists(root + L"\\own.txt"));
+    if (!unixLink[0])
+        return;
+
+    // Under Wine a link to a file looks like a file, and deleting it through
+    // Win32 deletes what it leads to: it is refused. (The tree is still
+    // there: Wine kept its link.)
+    ASSERT_TRUE(testutil::dirExists(root));
+    ASSERT_TRUE(testutil::runUnix("ln -s", outside + L"\\keep.txt", root + L"\\file-link", true));
+    g_lines.clear();
+    EXPECT_FALSE(removeDir(root));
+    EXPECT_EQ("keep", testutil::readFile(outside + L"\\keep.txt"));
+    EXPECT_TRUE(logged(L"file-link refused: it leads to"));
+    testutil::runUnix("rm -f", root + L"\\file-link", root + L"\\file-link", false);
+
+    // A folder of the tree swapped for a link while what it holds goes: the
+    // folder is held, so Win32 cannot rename it; a Unix rename can, and the
+    // file reached through the link is refused.
+    ASSERT_TRUE(CreateDirectoryW((root + L"\\sub").c_str(), nullptr));
+    ASSERT_TRUE(testutil::writeFile(root + L"\\sub\\own.txt", "own"));
+    ASSERT_TRUE(testutil::writeFile(outside + L"\\own.txt", "outside"));
+    static std::wstring s_sub, s_outside;
+    static bool s_win32Moved;
+    s_sub = root + L"\\sub";
+    s_outside = outside;
+    s_win32Moved = true;
+    utility::g_guardedFolderBeforeChild = [](const std::wstring& child) {
+        if (child != s_sub + L"\\own.txt")
+            return;
+        s_win32Moved = MoveFileW(s_sub.c_str(), (s_sub + L".old").c_str()) != FALSE;
+        testutil::runUnix("mv", s_sub, s_sub + L".old", true);
+        testutil::runUnix("ln -s", s_outside, s_sub, true);
+    };
+    g_lines.clear();
+    EXPECT_FALSE(removeDir(root));
+    utility::g_guardedFolderBeforeChild = nullptr;
+    EXPECT_FALSE(s_win32Moved);
+    EXPECT_EQ("outside", testutil::readFile(outside + L"\\own.txt"));
+    EXPECT_TRUE(logged(L"own.txt refused: it leads to"));
+    testutil::runUnix("rm -f", s_sub, s_sub, false);
+    EXPECT_TRUE(removeDir(root));
 }
 
 TEST_F(CapturedLog, RemoveDirRefusesEmptyRelativeAndRootPaths)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/firewall_rule.h"
+#include "foundation/install_transaction.h"
 #include "foundation/process.h"
 #include "install_test_util.h"
 
@@ -178,9 +179,13 @@ TEST_F(InstallJobTest, LauncherThatCannotBeReplacedLeavesTheOldInstallationWhole
             EXPECT_FALSE(testutil::fileExists(installPath + item.first)) << testutil::narrow(item.first);
         }
     }
-    for (const wchar_t* working : {L"~zul.stage", L"~zul.backup", L"zulinst.journal"})
+    for (const wchar_t* working : {L"~zul.stage", L"zulinst.journal"})
         EXPECT_FALSE(testutil::fileExists(installPath + working) || testutil::dirExists(installPath + working));
     EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, insttest::kProductKey));
+    // The held file's second name in the backups could not go while it was
+    // held: the next run removes it.
+    EXPECT_EQ(installtx::kRecoveryNone, installtx::recoverInterruptedInstall(installPath));
+    EXPECT_FALSE(testutil::dirExists(installPath + L"~zul.backup"));
 }
 
 namespace {
