@@ -132,6 +132,19 @@ bool SystemDriveInfo::fileSystemName(const std::wstring& root, std::wstring& nam
     return true;
 }
 
+bool SystemDriveInfo::keepsAccessLists(const std::wstring& folder)
+{
+    wchar_t volume[MAX_PATH + 1] = {0};
+    DWORD flags = 0;
+    if (!GetVolumePathNameW(folder.c_str(), volume, MAX_PATH) ||
+        !GetVolumeInformationW(volume, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0)) {
+        common::log("SystemDriveInfo::keepsAccessLists", __LINE__, L"no volume information for %s lastError = %d",
+                    folder.c_str(), GetLastError());
+        return true;
+    }
+    return (flags & FS_PERSISTENT_ACLS) != 0;
+}
+
 std::wstring SystemDriveInfo::systemDriveRoot()
 {
     wchar_t windowsDir[MAX_PATH] = {0};

@@ -24,6 +24,9 @@ public:
     virtual bool freeBytes(const std::wstring& root, ULONGLONG& bytes) = 0;
     // File-system name of the volume (for example NTFS); false when unreadable.
     virtual bool fileSystemName(const std::wstring& root, std::wstring& name) = 0;
+    // Whether the volume of an existing folder keeps access lists (FAT32
+    // does not); true when that cannot be told.
+    virtual bool keepsAccessLists(const std::wstring& folder) = 0;
     // Root of the drive that holds Windows, such as C:\.
     virtual std::wstring systemDriveRoot() = 0;
 };
@@ -37,5 +40,6 @@ public:
     bool isSsd(const std::wstring& name) override;
     bool freeBytes(const std::wstring& root, ULONGLONG& bytes) override;
     bool fileSystemName(const std::wstring& root, std::wstring& name) override;
+    bool keepsAccessLists(const std::wstring& folder) override;
     std::wstring systemDriveRoot() override;
 };

@@ -1,12 +1,12 @@
-// The install job: stop a running launcher, unpack the payload from the
-// program's own resources into a stage, move it into place as one change
-// (foundation/install_transaction.h), register the installation and report
-// progress.
+// The install job: make the install folder the administrators' only, stop a
+// running launcher, unpack the payload from the program's own resources into
+// a stage, move it into place as one change (foundation/install_transaction.h),
+// register the installation and report progress.
 #include "install/kxspace_model.h"
 
-#include <aclapi.h>
 #include <objbase.h>
-#include <sddl.h>
+
+#include <vector>
 
 #include "foundation/com_init.h"
 #include "foundation/install_transaction.h"
@@ -17,6 +17,7 @@
 #include "foundation/scoped_handle.h"
 #include "foundation/ufile.h"
 #include "foundation/ustring.h"
+#include "install/install_folder.h"
 
 namespace {
 
@@ -26,6 +27,9 @@ const int kMaxExtractRetries = 2;
 const DWORD kTaskkillTimeoutMs = 2000;
 // How long the job waits for a launcher that is recovering the folder.
 const DWORD kTransactionWaitMs = 30000;
+// A found folder that is someone else's gets a product folder inside it,
+// which may be found as well: a few levels at most.
+const int kMaxFolderLevels = 4;
 
 // The last element of an item path ("sub\a.exe" gives "a.exe").
 std::wstring fileNamePart(const std::wstring& itemName)
@@ -58,58 +62,6 @@ void killProgressByHandle(const std::wstring& name)
     }
 }
 
-PSECURITY_DESCRIPTOR programFilesSecurity()
-{
-    // Protected (P): the parent's entries no longer apply. Each entry passes
-    // to files (OI) and folders (CI) inside. FA is full control; 0x1200a9 is
-    // read and execute.
-    const wchar_t kProgramFilesDacl[] = L"D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kProgramFilesDacl, SDDL_REVISION_1, &descriptor,
-                                                              nullptr)) {
-        common::log("programFilesSecurity", __LINE__, L"no security descriptor lastError = %d", GetLastError());
-        return nullptr;
-    }
-    return descriptor;
-}
-
-bool protectInstallFolder(const std::wstring& folder)
-{
-    utility::ScopedLocalMemory descriptor(programFilesSecurity());
-    BOOL present = FALSE;
-    BOOL defaulted = FALSE;
-    PACL dacl = nullptr;
-    if (!descriptor.valid() || !GetSecurityDescriptorDacl(descriptor.get(), &present, &dacl, &defaulted) || !present) {
-        common::log("protectInstallFolder", __LINE__, L"no access list for %s lastError = %d", folder.c_str(),
-                    GetLastError());
-        return false;
-    }
-    DWORD result = SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
-                                         DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                         nullptr, dacl, nullptr);
-    if (result != ERROR_SUCCESS) {
-        common::log("protectInstallFolder", __LINE__, L"%s not protected lastError = %d", folder.c_str(),
-                    static_cast<int>(result));
-        return false;
-    }
-    common::log("protectInstallFolder", __LINE__, L"%s protected", folder.c_str());
-    return true;
-}
-
-void KXSpaceModel::prepareInstallFolder()
-{
-    if (!utility::ufile::exists(installFolder_)) {
-        // A failure here shows as the extraction's.
-        if (!utility::ufile::makeDir(installFolder_))
-            return;
-        createdInstallFolder_ = installFolder_;
-    }
-    // Only a folder this run made: one the user chose that was there already
-    // may hold other things, whose permissions are not ours to change.
-    if (!createdInstallFolder_.empty() && _wcsicmp(createdInstallFolder_.c_str(), installFolder_.c_str()) == 0)
-        protectInstallFolder(installFolder_);
-}
-
 void KXSpaceModel::killProgressIfExist()
 {
     common::log("KXSpaceModel::killProgressIfExist", __LINE__, L"kill progress");
@@ -128,9 +80,77 @@ void KXSpaceModel::fail(int code, const wchar_t* key)
     errorKey_ = key;
 }
 
+bool KXSpaceModel::prepareInstallFolder()
+{
+    const char* fn = "KXSpaceModel::prepareInstallFolder";
+    const bool protect = drives_->keepsAccessLists(spacecheck::nearestExistingFolder(installFolder_));
+    if (!protect)
+        common::log(fn, __LINE__, L"%s cannot be protected: its file system keeps no access lists",
+                    installFolder_.c_str());
+    for (int level = 0; level < kMaxFolderLevels; ++level) {
+        const installfolder::State state = installfolder::examine(installFolder_);
+        if (state == installfolder::kOthers) {
+            common::log(fn, __LINE__, L"%s is someone else's: the installation gets a folder of its own inside it",
+                        installFolder_.c_str());
+            installFolder_ += utility::ufile::withSeparator(product::kName);
+            continue;
+        }
+        if (state == installfolder::kMissing) {
+            std::wstring made;
+            if (!installfolder::makeProtected(installFolder_, protect, made))
+                break;
+            createdInstallFolder_ = installFolder_;
+            keptFolder_ = made.substr(0, made.find_last_of(L"\\/"));
+        } else if (state == installfolder::kNoFolder) {
+            break;
+        }
+        // From here until the job ends the folder stays what was decided
+        // about it: no one can swap it for another.
+        installFolderHeld_ = installfolder::hold(installFolder_);
+        if (!installFolderHeld_.valid())
+            break;
+        if (state == installfolder::kMissing || !protect)
+            return true;
+        if (!installfolder::takeOver(installFolder_))
+            break;
+        // A folder found empty that holds something once it is taken over
+        // was filled by others meanwhile: it is not the installation's.
+        if (state == installfolder::kOurs || installfolder::examine(installFolder_) == installfolder::kEmpty)
+            return true;
+        installFolderHeld_.reset();
+        installFolder_ += utility::ufile::withSeparator(product::kName);
+    }
+    common::log(fn, __LINE__, L"%s cannot be made the administrators' only lastError = %d", installFolder_.c_str(),
+                GetLastError());
+    fail(kInstallFolderNotProtected, L"install_failed_folder");
+    return false;
+}
+
+void KXSpaceModel::removeMadeInstallFolder()
+{
+    installFolderHeld_.reset();
+    if (createdInstallFolder_.empty())
+        return;
+    // The install folder with all it holds, then the folders this run made
+    // above it, each only when empty.
+    utility::ufile::removeDir(createdInstallFolder_);
+    std::wstring parent = createdInstallFolder_;
+    while (!parent.empty() && (parent.back() == L'\\' || parent.back() == L'/'))
+        parent.pop_back();
+    for (size_t slash = parent.find_last_of(L"\\/"); slash != std::wstring::npos; slash = parent.find_last_of(L"\\/")) {
+        parent.erase(slash);
+        if (parent.size() <= 2 || _wcsicmp(parent.c_str(), keptFolder_.c_str()) == 0 ||
+            !RemoveDirectoryW(parent.c_str()))
+            break;
+    }
+    createdInstallFolder_.clear();
+}
+
 void KXSpaceModel::_threadInstallPlayerNew()
 {
+    const char* fn = "KXSpaceModel::_threadInstallPlayerNew";
     installFolder_ = installPath_;
+    createdInstallFolder_.clear();
     errorCode_ = kInstallOk;
     errorKey_.clear();
 
@@ -139,25 +159,23 @@ void KXSpaceModel::_threadInstallPlayerNew()
     case utility::kResourceFound:
         break;
     case utility::kResourceNotFound:
-        common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"FindResource error %d", GetLastError());
+        common::log(fn, __LINE__, L"FindResource error %d", GetLastError());
         fail(kInstallResourceNotFound, L"install_failed_damaged");
         break;
     case utility::kResourceNotLoaded:
-        common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"LoadResource error %d", GetLastError());
+        common::log(fn, __LINE__, L"LoadResource error %d", GetLastError());
         fail(kInstallResourceNotLoaded, L"install_failed_load");
         break;
     case utility::kResourceNotLocked:
-        common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"Can not lock resource id = %d, err=%d",
-                    kPayloadResourceId, GetLastError());
+        common::log(fn, __LINE__, L"Can not lock resource id = %d, err=%d", kPayloadResourceId, GetLastError());
         fail(kInstallResourceNotLocked, L"install_failed_lock");
         break;
     }
 
-    if (errorCode_ == kInstallOk)
-        hasRoomForPayload(payload.data, payload.size);
-    if (errorCode_ == kInstallOk) {
+    // Nothing is written before the drive is known to have room, nor read
+    // or written in the install folder before it is the administrators' only.
+    if (errorCode_ == kInstallOk && hasRoomForPayload(payload.data, payload.size) && prepareInstallFolder()) {
         killProgressIfExist();
-        prepareInstallFolder();
 
         // Held for the whole change, so that a launcher started meanwhile
         // leaves the folder to this job.
@@ -171,17 +189,16 @@ void KXSpaceModel::_threadInstallPlayerNew()
 
         // The one place where the outcome of the unpack becomes the job's error.
         if (!canStage) {
-            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__,
-                        L"an interrupted update of %s is not carried on (lock %d, recovery %d)", installFolder_.c_str(),
-                        lock.acquired() ? 1 : 0, static_cast<int>(recovery));
+            common::log(fn, __LINE__, L"an interrupted update of %s is not carried on (lock %d, recovery %d)",
+                        installFolder_.c_str(), lock.acquired() ? 1 : 0, static_cast<int>(recovery));
             fail(kInstallExtractFailed, L"install_failed_unpack");
         } else if (result == kSzErrorDiskFull) {
             failForFullDisk();
         } else if (result != kSzOk) {
-            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"extract files error %d", result);
+            common::log(fn, __LINE__, L"extract files error %d", result);
             fail(kInstallExtractFailed, L"install_failed_unpack");
         } else if (!placed) {
-            common::log("KXSpaceModel::_threadInstallPlayerNew", __LINE__, L"files not placed, the old ones are back");
+            common::log(fn, __LINE__, L"files not placed, the old ones are back");
             fail(kInstallExtractFailed, L"install_failed_unpack");
         } else {
             postProgress(80, std::wstring());
@@ -194,6 +211,10 @@ void KXSpaceModel::_threadInstallPlayerNew()
         }
     }
 
+    // A first installation that failed leaves nothing behind.
+    if (errorCode_ != kInstallOk)
+        removeMadeInstallFolder();
+    installFolderHeld_.reset();
     if (errorCode_ != kInstallOk)
         postProgress(-1, errorKey_);
     else

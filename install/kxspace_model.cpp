@@ -6,6 +6,7 @@
 #include "foundation/ufile.h"
 #include "foundation/ustring.h"
 #include "install/drive_choice.h"
+#include "install/install_folder.h"
 #include "launcher/services/reg_key_ex.h"
 
 namespace {
@@ -58,10 +59,9 @@ void KXSpaceModel::calcInstallPath()
         drive = drives_->systemDriveRoot();
         common::log("KXSpaceModel::calcInstallPath", __LINE__, L"no usable drive, use system drive %s", drive.c_str());
     }
+    // Only proposed: the install job makes the folder, and protects it as it does.
     installPath_ = drive + kProductFolder;
     common::log("KXSpaceModel::calcInstallPath", __LINE__, L"current path: %s", installPath_.c_str());
-    if (!utility::ufile::exists(installPath_) && utility::ufile::makeDir(installPath_))
-        createdInstallFolder_ = installPath_;
 }
 
 std::wstring KXSpaceModel::sanitizePath(const std::wstring& path)
@@ -115,18 +115,7 @@ std::wstring KXSpaceModel::normalizeInstallPath(const std::wstring& path)
 
 bool KXSpaceModel::holdsOtherFiles(const std::wstring& folder)
 {
-    const std::wstring dir = utility::ufile::withSeparator(folder);
-    if (dir.empty() || utility::ufile::exists(dir + product::kLauncherExe))
-        return false;
-    WIN32_FIND_DATAW entry;
-    utility::ScopedFind find(FindFirstFileW((dir + L"*").c_str(), &entry));
-    if (!find.valid())
-        return false;
-    do {
-        if (wcscmp(entry.cFileName, L".") != 0 && wcscmp(entry.cFileName, L"..") != 0)
-            return true;
-    } while (FindNextFileW(find.get(), &entry));
-    return false;
+    return installfolder::examine(folder) == installfolder::kOthers;
 }
 
 std::vector<std::wstring> KXSpaceModel::listFixedDrives() { return drivechoice::listFixedDrives(*drives_); }

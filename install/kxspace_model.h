@@ -11,6 +11,7 @@
 
 #include "foundation/module_resource.h"
 #include "foundation/region_profile.h"
+#include "foundation/scoped_handle.h"
 #include "foundation/sz/sz_extract.h"
 #include "foundation/ui_task_dispatcher.h"
 #include "foundation/worker_thread.h"
@@ -28,19 +29,12 @@ enum InstallError {
     kInstallResourceNotLoaded = 10002,
     kInstallResourceNotLocked = 10003,
     kInstallExtractFailed = 10004,
-    kInstallNoSpace = 10005,  // the drive has too little space for the payload
+    kInstallNoSpace = 10005,             // the drive has too little space for the payload
+    kInstallFolderNotProtected = 10006,  // the install folder could not be made the administrators' only
 };
 
 // Terminates every process whose executable name equals name (any case).
 void killProgressByHandle(const std::wstring& name);
-
-// The protection of a Program Files folder: administrators and SYSTEM have
-// full control, users read and run, what is made inside inherits that, and
-// the parent's permissions no longer apply. A security descriptor that the
-// caller frees with LocalFree (utility::ScopedLocalMemory); null (logged) on failure.
-PSECURITY_DESCRIPTOR programFilesSecurity();
-// Gives a folder that protection. False (logged) on failure.
-bool protectInstallFolder(const std::wstring& folder);
 
 class KXSpaceModel : public SzExtractCallback {
 public:
@@ -110,8 +104,8 @@ public:
     void calcInstallPath();
     static std::wstring sanitizePath(const std::wstring& path);
     std::wstring normalizeInstallPath(const std::wstring& path);
-    // A folder that exists and holds something, but no installation of ours
-    // (no launcher in it): someone else's files.
+    // A folder that is someone else's (installfolder::examine): the
+    // installation would get a product folder inside it.
     static bool holdsOtherFiles(const std::wstring& folder);
     std::vector<std::wstring> listFixedDrives();
     bool isHotplugDrive(const std::wstring& root);
@@ -129,9 +123,17 @@ public:
     // Waits for the job up to timeoutMs, then ends it.
     void joinWorker(DWORD timeoutMs) { worker_.join(timeoutMs); }
     void _threadInstallPlayerNew();
-    // Makes the install folder when it is missing; protects it when this run
-    // made it (protectInstallFolder). A folder that was there keeps its permissions.
-    void prepareInstallFolder();
+    // Makes the install folder the administrators' only before anything in
+    // it is read or written (install_folder.h): a missing one is made so, a
+    // found one that is empty or holds our installation is taken over, and
+    // any other gets a product folder inside it, which becomes the install
+    // folder. A file system without access lists is logged and let be. The
+    // folder is held until the job ends. False (the job failed with
+    // kInstallFolderNotProtected) when that cannot be done.
+    bool prepareInstallFolder();
+    // After a failure: the install folder when this run made it, with all
+    // it holds, and the folders above it that this run made, when empty.
+    void removeMadeInstallFolder();
     void killProgressIfExist();
     // Unpacks the payload into the transaction's stage, up to three attempts
     // ("try  zip"); the stage goes when every attempt failed.
@@ -169,7 +171,8 @@ private:
     ProgressCallback progressCallback_;
     std::wstring installPath_;
     std::wstring installFolder_;
-    std::wstring createdInstallFolder_;  // the install folder this run made, if any
+    std::wstring createdInstallFolder_;  // the install folder when this run made it
+    utility::ScopedHandle installFolderHeld_;  // the install folder, during the job
     std::wstring previousInstallPath_;
     utility::WorkerThread worker_;
     uint64_t lastPostedPercent_ = 0;
@@ -178,7 +181,7 @@ private:
     std::wstring errorKey_;
     spacecheck::Shortage shortage_;
     unsigned long long payloadBytes_ = 0;
-    std::wstring keptFolder_;  // the nearest folder of the install folder that was there before
+    std::wstring keptFolder_;  // the nearest folder above the install folder that was there before the job
     BYTE showWindow_ = 1;
     BYTE kxspace_ = 1;  // cleared by the file-name token "pkxspace"; nothing reads it
     BYTE retrying_ = 0;

@@ -125,7 +125,6 @@ std::wstring describe(const std::wstring& text, const Shortage& shortage)
 bool KXSpaceModel::hasRoomForPayload(const void* data, DWORD size)
 {
     payloadBytes_ = spacecheck::payloadSize(data, size);
-    keptFolder_ = spacecheck::nearestExistingFolder(installFolder_);
     if (spacecheck::hasRoom(*drives_, installFolder_, payloadBytes_, shortage_))
         return true;
     fail(kInstallNoSpace, spacecheck::kNoSpaceKey);
@@ -134,21 +133,6 @@ bool KXSpaceModel::hasRoomForPayload(const void* data, DWORD size)
 
 void KXSpaceModel::failForFullDisk()
 {
-    // What this run made goes: the install folder, and the folders it made
-    // above it (each only when empty).
-    if (!createdInstallFolder_.empty()) {
-        utility::ufile::removeDir(createdInstallFolder_);
-        std::wstring parent = createdInstallFolder_;
-        while (!parent.empty() && (parent.back() == L'\\' || parent.back() == L'/'))
-            parent.pop_back();
-        for (size_t slash = parent.find_last_of(L"\\/"); slash != std::wstring::npos;
-             slash = parent.find_last_of(L"\\/")) {
-            parent.erase(slash);
-            if (parent.size() <= 2 || _wcsicmp(parent.c_str(), keptFolder_.c_str()) == 0 ||
-                !RemoveDirectoryW(parent.c_str()))
-                break;
-        }
-    }
     std::wstring drive;
     unsigned long long freeBytes = 0;
     spacecheck::freeSpace(*drives_, installFolder_, drive, freeBytes);

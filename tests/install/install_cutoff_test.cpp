@@ -117,7 +117,10 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
     const std::wstring folder = installPath.substr(0, installPath.size() - 1);
     for (const std::string& point : points) {
         SCOPED_TRACE(point);
+        // A fresh old installation: a folder no uninstall entry names is
+        // someone else's, and would get a folder of its own inside it.
         insttest::removeInstallTraces();
+        testutil::removeTree(folder);
         const insttest::RunResult install = insttest::runInstaller(oldInstaller.exe(), L"from=install|path=" +
                                                                                            temp.path() + L"Games");
         ASSERT_EQ(1u, install.exitCode);

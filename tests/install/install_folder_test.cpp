@@ -12,6 +12,7 @@
 #include "foundation/scoped_handle.h"
 #include "install/drive_choice.h"
 #include "install/drive_info.h"
+#include "install/install_folder.h"
 #include "install/kxspace_model.h"
 #include "install_traces.h"
 
@@ -71,6 +72,7 @@ public:
             name = drive->fileSystem;
         return drive && drive->fileSystemOk;
     }
+    bool keepsAccessLists(const std::wstring&) override { return true; }
     std::wstring systemDriveRoot() override { return systemRoot; }
 
 private:
@@ -224,20 +226,20 @@ TEST_F(CalcInstallPathTest, MissingFolderFallsBackToTheBestDriveThenTheSystemRoo
     EXPECT_EQ(L"R:\\ZUL\\", calc());
     EXPECT_EQ(L"", previous);
 
-    // No usable drive: the system drive's root (here the temp folder, so
-    // the folder the choice creates at once can be seen), never a relative path.
+    // No usable drive: the system drive's root, never a relative path. The
+    // choice makes nothing: the folder is the install job's to make.
     drives.systemRoot = temp.path();
     drives.drives[1].hotplug = true;
     drives.drives[0].freeOk = false;
     EXPECT_EQ(temp.path() + L"ZUL\\", calc());
-    EXPECT_TRUE(testutil::dirExists(temp.path() + L"ZUL"));
+    EXPECT_FALSE(testutil::dirExists(temp.path() + L"ZUL"));
 }
 
 // What an install folder the installer makes is given: a Program Files
 // folder's protection, shut off from the permissions of the folder above.
 TEST(InstallFolderSecurityTest, AdministratorsAndSystemChangeUsersReadAndRunInsideToo)
 {
-    utility::ScopedLocalMemory descriptor(programFilesSecurity());
+    utility::ScopedLocalMemory descriptor(installfolder::programFilesSecurity());
     ASSERT_TRUE(descriptor.valid());
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -265,6 +267,41 @@ TEST(InstallFolderSecurityTest, AdministratorsAndSystemChangeUsersReadAndRunInsi
     EXPECT_EQ((std::vector<std::wstring>{L"S-1-5-18 0x1f01ff 0x3", L"S-1-5-32-544 0x1f01ff 0x3",
                                          L"S-1-5-32-545 0x1200a9 0x3"}),
               entries);
+    // Owned by the administrators, not by whoever made it.
+    PSID owner = nullptr;
+    BOOL ownerDefaulted = FALSE;
+    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor.get(), &owner, &ownerDefaulted));
+    EXPECT_TRUE(owner != nullptr && IsWellKnownSid(owner, WinBuiltinAdministratorsSid));
+}
+
+// Which found folders the installation may take over: an empty one and the
+// one the uninstall entry (the administrators' to write) names. A launcher
+// planted in a folder of the product's name does not make it ours, nor is
+// a link looked through; a file, or a drive's root, is no install folder.
+TEST(InstallFolderStateTest, OnlyEmptyFoldersAndTheRegisteredOneAreTakenOver)
+{
+    using namespace installfolder;
+    testutil::TempDir temp;
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, insttest::kUninstallKey);
+    const std::wstring zul = temp.path() + L"ZUL\\";
+    EXPECT_EQ(kMissing, examine(temp.path() + L"gone\\ZUL\\"));
+    EXPECT_EQ(kMissing, examine(zul));
+    ASSERT_TRUE(CreateDirectoryW(zul.c_str(), nullptr));
+    EXPECT_EQ(kEmpty, examine(zul));
+    ASSERT_TRUE(testutil::writeFile(zul + L"zulplay.exe", "planted"));
+    EXPECT_EQ(kOthers, examine(zul));
+    ASSERT_TRUE(insttest::writeRegString(HKEY_LOCAL_MACHINE, insttest::kUninstallKey, L"UninstallString",
+                                         L"\"" + zul + L"zulplayuninst.exe\""));
+    EXPECT_EQ(kOurs, examine(zul));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, insttest::kUninstallKey);
+
+    ASSERT_TRUE(CreateDirectoryW((temp.path() + L"empty").c_str(), nullptr));
+    bool unixLink = false;
+    ASSERT_TRUE(testutil::makeLink(temp.path() + L"link", temp.path() + L"empty", unixLink));
+    EXPECT_EQ(kOthers, examine(temp.path() + L"link\\"));
+    ASSERT_TRUE(testutil::writeFile(temp.path() + L"file", "a file"));
+    EXPECT_EQ(kNoFolder, examine(temp.path() + L"file\\"));
+    EXPECT_EQ(kOthers, examine(L"C:\\"));
 }
 
 // The machine's drives, except that none counts as hot-plug: Wine does not

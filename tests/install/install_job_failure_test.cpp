@@ -42,6 +42,9 @@ TEST_F(InstallJobFailureTest, CorruptPayloadFailsAfterThreeAttempts)
     EXPECT_EQ(3, logs->count(L"onResult "));
     EXPECT_TRUE(logs->contains(L"extract files error 10"));
     expectNothingRegistered();
+    // A failed first installation leaves nothing: neither its folder nor
+    // the folder above it that it made.
+    EXPECT_FALSE(testutil::dirExists(temp.path() + L"Games"));
 }
 
 #elif defined(ZUL_TEST_MISSING_PAYLOAD)

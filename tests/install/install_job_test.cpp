@@ -6,6 +6,7 @@
 #include "foundation/firewall_rule.h"
 #include "foundation/install_transaction.h"
 #include "foundation/process.h"
+#include "install/install_folder.h"
 #include "install_test_util.h"
 
 using insttest::Progress;
@@ -79,6 +80,7 @@ TEST_F(InstallJobTest, StopsTheRunningLauncherInstallsRegistersAndStartsIt)
     ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Games").c_str(), nullptr));
     HANDLE running = startFakeLauncher(installPath);
     ASSERT_TRUE(running != nullptr);
+    ASSERT_TRUE(insttest::registerInstallation(installPath));
 
     const std::vector<Progress> seen = insttest::runInstallJob(model);
     EXPECT_TRUE(endedWithin(running, 5000));
@@ -149,12 +151,98 @@ TEST_F(InstallJobTest, FailedExeItemIsStoppedByItsImageName)
     EXPECT_TRUE(logs->contains(L"try taskkill zulplay.exe"));
 }
 
+// What an install folder that was there before becomes: one made
+// beforehand and empty is taken over (the administrators own it and all
+// below it, with the protected access list); one that holds other things,
+// even a launcher, gets a folder of its own inside it; on a file system
+// without access lists, a made folder is used as it is.
+TEST_F(InstallJobTest, FoundFoldersAreTakenOverOrGetAFolderOfTheirOwn)
+{
+    const std::wstring protection = installfolder::kProtectionSddl;
+    ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Games").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(installPath.c_str(), nullptr));
+    std::vector<Progress> seen = insttest::runInstallJob(model);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(100, seen.back().percent);
+    expectPayloadInstalled();
+    EXPECT_EQ(1, logs->count(installPath + L" taken over: " + protection + L", 1 changed, 0 left as they are"));
+    // Read back where the file system keeps owners and access lists (Wine
+    // keeps neither: it makes them up from the Unix mode).
+    if (!insttest::underWine()) {
+        EXPECT_EQ(protection, insttest::securityText(installPath));
+        EXPECT_EQ(L"O:BAD:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)",
+                  insttest::securityText(installPath + L"zulplay.exe"));
+    }
+
+    // An installation of ours, taken over again with all it holds; a link
+    // inside is neither changed nor followed.
+    const std::wstring outside = temp.path() + L"outside";
+    ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+    ASSERT_TRUE(testutil::writeFile(outside + L"\\mine.txt", "mine"));
+    bool unixLink = false;
+    ASSERT_TRUE(testutil::makeLink(installPath + L"data\\elsewhere", outside, unixLink));
+    ASSERT_TRUE(insttest::registerInstallation(installPath));
+    seen = insttest::runInstallJob(model);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(100, seen.back().percent);
+    const size_t items = insttest::payloadItems().size() + 3;  // the folder, "data", "fonts" and the files
+    EXPECT_EQ(1, logs->count(installPath + L" taken over: " + protection + L", " + std::to_wstring(items) +
+                             L" changed, 1 left as they are"));
+    EXPECT_EQ("mine", testutil::readFile(outside + L"\\mine.txt"));
+
+    // Someone else's folder of the product's name, with a launcher planted in it.
+    const std::wstring others = temp.path() + L"Others\\ZUL\\";
+    ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Others").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(others.c_str(), nullptr));
+    ASSERT_TRUE(testutil::writeFile(others + L"zulplay.exe", "planted"));
+    installPath = others + L"ZUL\\";
+    model.setInstallPath(others);
+    seen = insttest::runInstallJob(model);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(100, seen.back().percent);
+    expectPayloadInstalled();
+    EXPECT_EQ("planted", testutil::readFile(others + L"zulplay.exe"));
+    EXPECT_EQ(1, logs->count(installPath + L" made with " + protection));
+
+    // No access lists to give.
+    class NoAccessLists : public SystemDriveInfo {
+    public:
+        bool keepsAccessLists(const std::wstring&) override { return false; }
+    } fat;
+    installPath = temp.path() + L"Fat\\ZUL\\";
+    model.setInstallPath(installPath);
+    model.setDriveInfoSource(&fat);
+    seen = insttest::runInstallJob(model);
+    model.setDriveInfoSource(nullptr);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(100, seen.back().percent);
+    expectPayloadInstalled();
+    EXPECT_EQ(1, logs->count(installPath + L" cannot be protected: its file system keeps no access lists"));
+    EXPECT_EQ(0, logs->count(installPath + L" made with "));
+}
+
+// A folder that cannot be made the administrators' only stops the job with
+// its own message before anything runs or is written.
+TEST_F(InstallJobTest, FolderThatCannotBeProtectedStopsTheJobBeforeAnythingIsWritten)
+{
+    ASSERT_TRUE(testutil::writeFile(temp.path() + L"Games", "a file"));
+    const std::vector<Progress> seen = insttest::runInstallJob(model);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(-1, seen.back().percent);
+    EXPECT_EQ(L"install_failed_folder", seen.back().text);
+    EXPECT_EQ(kInstallFolderNotProtected, model.errorCode());
+    EXPECT_FALSE(logs->contains(L"kill progress"));
+    EXPECT_EQ("a file", testutil::readFile(temp.path() + L"Games"));
+    EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, insttest::kProductKey));
+}
+
 TEST_F(InstallJobTest, LauncherThatCannotBeReplacedLeavesTheOldInstallationWhole)
 {
     // Held open without delete sharing by no program of its name: it can be
     // neither renamed nor replaced, and stopping the launcher does not help.
     ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Games").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(installPath.c_str(), nullptr));
+    ASSERT_TRUE(insttest::registerInstallation(installPath));
     const std::wstring locked = installPath + L"zulplay.exe";
     ASSERT_TRUE(testutil::writeFile(locked, "old launcher"));
     ASSERT_TRUE(testutil::writeFile(installPath + L"zulplayuninst.exe", "old uninstaller"));
@@ -182,6 +270,8 @@ TEST_F(InstallJobTest, LauncherThatCannotBeReplacedLeavesTheOldInstallationWhole
     for (const wchar_t* working : {L"~zul.stage", L"zulinst.journal"})
         EXPECT_FALSE(testutil::fileExists(installPath + working) || testutil::dirExists(installPath + working));
     EXPECT_FALSE(insttest::regKeyExists(HKEY_CURRENT_USER, insttest::kProductKey));
+    // The installation was there before: its folder stays.
+    EXPECT_TRUE(testutil::dirExists(installPath));
     // The held file's second name in the backups could not go while it was
     // held: the next run removes it.
     EXPECT_EQ(installtx::kRecoveryNone, installtx::recoverInterruptedInstall(installPath));

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <aclapi.h>
 #include <objbase.h>
+#include <sddl.h>
 
 #include <memory>
 #include <string>
@@ -146,6 +148,40 @@ inline void expectFirewallCommand(const StandInSystemFolder& system, const std::
                                         L"-Direction Inbound -Program '" +
                                         quotedProgram + L"' -RemoteAddress LocalSubnet -Action Allow"},
               recordedCommandLines(system.powershellRecord()));
+}
+
+// The uninstall entry an earlier installation into installPath left: the
+// administrators' word that the folder holds an installation of ours.
+inline bool registerInstallation(const std::wstring& installPath)
+{
+    return writeRegString(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString",
+                          L"\"" + installPath + L"zulplayuninst.exe\"");
+}
+
+// Wine keeps no owners nor access lists on files: it makes them up from the
+// Unix mode, so that what was set cannot be read back.
+inline bool underWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The owner and access list that path has, as SDDL; empty when unreadable.
+inline std::wstring securityText(const std::wstring& path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return std::wstring();
+    wchar_t* text = nullptr;
+    std::wstring result;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+        result = text;
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return result;
 }
 
 class InstallJobFixture : public testing::Test {

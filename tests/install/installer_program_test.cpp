@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include "common/ui_driver.h"
+#include "install/install_folder.h"
 #include "install/kxspace_model.h"
 #include "install_test_util.h"
 #include "installer_run.h"
@@ -55,10 +56,10 @@ TEST_F(InstallerProgramTest, UnattendedRunInstallsRegistersAndStartsTheLauncherU
     insttest::expectInstalledBy(installer.exe(), installPath);
     insttest::expectFirewallCommand(installer.system(), installPath + L"zulplay.exe");
     expectLauncherStarted();
-    // The folder it made gets a Program Files folder's permissions, not those
-    // of the folder above (programFilesSecurity(); Wine keeps no access lists
-    // on files to read back).
-    EXPECT_EQ(1, logged(installPath + L" protected"));
+    // The folder it made was made with a Program Files folder's permissions,
+    // not those of the folder above (Wine keeps no access lists on files to
+    // read back).
+    EXPECT_EQ(1, logged(installPath + L" made with " + installfolder::kProtectionSddl));
 
     // The log tells the run from its first line to its end.
     const std::wstring region = KXSpaceModel::regionFromUiLanguage(GetUserDefaultUILanguage());
@@ -196,11 +197,13 @@ TEST_F(InstallerProgramTest, DamagedPayloadFailsWithItsCodeAndRegistersNothing)
 
 TEST_F(InstallerProgramTest, UpdaterRunInstallsOverTheLauncherFolderAsGiven)
 {
-    // The launcher's folder has no product folder of its own name.
+    // The launcher's folder has no product folder of its own name; the
+    // uninstall entry of its installation names it.
     installPath = temp.path() + L"Apps\\Zul Player\\";
     ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Apps").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW(installPath.c_str(), nullptr));
     ASSERT_TRUE(testutil::writeFile(installPath + L"zulplay.exe", "old launcher"));
+    ASSERT_TRUE(insttest::registerInstallation(installPath));
     insttest::InstallerCopy installer(insttest::testInstallerExe());
     ASSERT_TRUE(installer.made());
 
@@ -215,8 +218,8 @@ TEST_F(InstallerProgramTest, UpdaterRunInstallsOverTheLauncherFolderAsGiven)
     EXPECT_TRUE(insttest::readRegString(HKEY_CURRENT_USER, insttest::kProductKey, L"InstallDir", installDir));
     EXPECT_EQ(installPath, installDir);
     expectLauncherStarted();
-    // A folder that was there keeps its own permissions.
-    EXPECT_EQ(0, logged(installPath + L" protected"));
+    // A folder that was there is taken over.
+    EXPECT_EQ(1, logged(installPath + L" taken over: " + installfolder::kProtectionSddl + L", ", true));
 }
 
 // The installer runs with administrator rights from the user's Downloads
