@@ -1,7 +1,8 @@
-// The install job: make the install folder the administrators' only, stop a
-// running launcher, unpack the payload from the program's own resources into
-// a stage, move it into place as one change (foundation/install_transaction.h),
-// register the installation and report progress.
+// The install job: make the install folder the administrators' only, stop
+// the installation's running launcher, unpack the payload from the program's
+// own resources into a stage, move it into place as one change
+// (foundation/install_transaction.h), register the installation and report
+// progress.
 #include "install/kxspace_model.h"
 
 #include <objbase.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "foundation/com_init.h"
+#include "foundation/guarded_folder.h"
 #include "foundation/install_transaction.h"
 #include "foundation/log.h"
 #include "foundation/module_resource.h"
@@ -27,6 +29,9 @@ const int kMaxExtractRetries = 2;
 const DWORD kTaskkillTimeoutMs = 2000;
 // How long the job waits for a launcher that is recovering the folder.
 const DWORD kTransactionWaitMs = 30000;
+// How long the installation's launcher is given to end after taskkill, and
+// again after the job ended it itself.
+const DWORD kLauncherEndWaitMs = 3000;
 // A found folder that is someone else's gets a product folder inside it,
 // which may be found as well: a few levels at most.
 const int kMaxFolderLevels = 4;
@@ -38,40 +43,85 @@ std::wstring fileNamePart(const std::wstring& itemName)
     return at == std::wstring::npos ? itemName : itemName.substr(at + 1);
 }
 
-}  // namespace
-
-void killProgressByHandle(const std::wstring& name)
+// The path of a file as the system resolves it; empty when it is not there.
+std::wstring realPath(const std::wstring& path)
 {
-    const std::wstring wanted = utility::ustring::toLowerCopy(name);
-    std::list<utility::process::ProcessEntry> processes;
-    utility::process::enumProcess(processes);
-    bool first = true;
-    for (const auto& entry : processes) {
-        if (first) {  // the system idle process
-            first = false;
-            continue;
-        }
-        if (utility::ustring::toLowerCopy(entry.exeName) != wanted)
-            continue;
-        utility::ScopedHandle process(OpenProcess(PROCESS_TERMINATE, FALSE, entry.id));
-        if (!process.valid()) {
-            common::log("killProgressByHandle", __LINE__, L"open progress error %s , %d", name.c_str(), GetLastError());
-            continue;
-        }
-        TerminateProcess(process.get(), 0);
-    }
+    utility::ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+    return file.valid() ? utility::realPathOf(file.get()) : std::wstring();
 }
 
-void KXSpaceModel::killProgressIfExist()
+// The running processes whose program is the file at exe (by its real
+// path: no other name of the folder hides one), opened to be waited for and
+// ended. None when there is no such file.
+std::vector<utility::ScopedHandle> processesRunning(const std::wstring& exe)
 {
-    common::log("KXSpaceModel::killProgressIfExist", __LINE__, L"kill progress");
+    std::vector<utility::ScopedHandle> running;
+    const std::wstring wanted = realPath(exe);
+    if (wanted.empty())
+        return running;
+    const std::wstring name = utility::ustring::toLowerCopy(fileNamePart(exe));
+    std::list<utility::process::ProcessEntry> processes;
+    utility::process::enumProcess(processes);
+    for (const auto& entry : processes) {
+        if (utility::ustring::toLowerCopy(entry.exeName) != name)
+            continue;
+        utility::ScopedHandle process(
+            OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.id));
+        wchar_t image[MAX_PATH * 2] = {0};
+        DWORD length = MAX_PATH * 2;
+        if (!process.valid() || !QueryFullProcessImageNameW(process.get(), 0, image, &length)) {
+            common::log("processesRunning", __LINE__, L"%s (pid %u) not looked at lastError = %d", name.c_str(),
+                        static_cast<unsigned>(entry.id), GetLastError());
+            continue;
+        }
+        if (_wcsicmp(realPath(std::wstring(image, length)).c_str(), wanted.c_str()) == 0)
+            running.push_back(std::move(process));
+    }
+    return running;
+}
+
+// Waits until every process has ended, up to waitMs in all; whether they have.
+bool allEnded(const std::vector<utility::ScopedHandle>& processes, DWORD waitMs)
+{
+    const DWORD start = GetTickCount();
+    for (const utility::ScopedHandle& process : processes) {
+        const DWORD spent = GetTickCount() - start;
+        if (WaitForSingleObject(process.get(), spent < waitMs ? waitMs - spent : 0) != WAIT_OBJECT_0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void KXSpaceModel::stopLauncher()
+{
+    const char* fn = "KXSpaceModel::stopLauncher";
+    common::log(fn, __LINE__, L"kill progress");
+    // The files move only once the launcher of this installation has gone:
+    // until its process has ended, it holds them. Its processes are opened
+    // before taskkill ends them, so that their end can be waited for.
+    // Launchers of other installations, and of other sessions, are not this
+    // job's.
+    const std::wstring launcher = installFolder_ + product::kLauncherExe;
+    const std::vector<utility::ScopedHandle> running = processesRunning(launcher);
     utility::process::executeSystemTool(L"taskkill.exe", std::wstring(L"/F /IM ") + product::kLauncherExe, false,
                                         kTaskkillTimeoutMs);
-    if (utility::process::isRunning(product::kLauncherExe)) {
-        common::log("KXSpaceModel::killProgressIfExist", __LINE__, L"kill progress by handle %s",
-                    product::kLauncherExe);
-        killProgressByHandle(product::kLauncherExe);
+    if (running.empty())
+        return;
+    if (!allEnded(running, kLauncherEndWaitMs)) {
+        common::log(fn, __LINE__, L"%s still runs: ended here", launcher.c_str());
+        for (const utility::ScopedHandle& process : running)
+            TerminateProcess(process.get(), 1);
+        if (!allEnded(running, kLauncherEndWaitMs)) {
+            common::log(fn, __LINE__, L"%s still runs after %u ms lastError = %d", launcher.c_str(),
+                        2 * kLauncherEndWaitMs, GetLastError());
+            return;
+        }
     }
+    common::log(fn, __LINE__, L"%s no longer runs", launcher.c_str());
 }
 
 void KXSpaceModel::fail(int code, const wchar_t* key)
@@ -175,7 +225,7 @@ void KXSpaceModel::_threadInstallPlayerNew()
     // Nothing is written before the drive is known to have room, nor read
     // or written in the install folder before it is the administrators' only.
     if (errorCode_ == kInstallOk && hasRoomForPayload(payload.data, payload.size) && prepareInstallFolder()) {
-        killProgressIfExist();
+        stopLauncher();
 
         // Held for the whole change, so that a launcher started meanwhile
         // leaves the folder to this job.

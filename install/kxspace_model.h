@@ -33,9 +33,6 @@ enum InstallError {
     kInstallFolderNotProtected = 10006,  // the install folder could not be made the administrators' only
 };
 
-// Terminates every process whose executable name equals name (any case).
-void killProgressByHandle(const std::wstring& name);
-
 class KXSpaceModel : public SzExtractCallback {
 public:
     // Called on the UI thread with 0-80 while unpacking, then 80, 90, 100,
@@ -134,7 +131,10 @@ public:
     // After a failure: the install folder when this run made it, with all
     // it holds, and the folders above it that this run made, when empty.
     void removeMadeInstallFolder();
-    void killProgressIfExist();
+    // "taskkill /F /IM zulplay.exe", then waits until no process runs this
+    // installation's launcher (by its real path), ending those that still
+    // do; other launchers are left alone.
+    void stopLauncher();
     // Unpacks the payload into the transaction's stage, up to three attempts
     // ("try  zip"); the stage goes when every attempt failed.
     SzResultCode stagePayload(const utility::ResourceBytes& payload, installtx::InstallTransaction& transaction);

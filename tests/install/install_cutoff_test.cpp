@@ -32,6 +32,9 @@ std::string itemBytes(const insttest::PayloadItems& items, const std::wstring& n
     return std::string();
 }
 
+// Every launcher of the test's world, started by the test or by an installer.
+void endLaunchers() { utility::process::executeSystemTool(L"taskkill.exe", L"/F /IM zulplay.exe", false, 5000); }
+
 // The text as the log writes it (UTF-8), anywhere in the file.
 bool fileHolds(const std::wstring& path, const std::wstring& text)
 {
@@ -52,7 +55,7 @@ protected:
     void TearDown() override
     {
         SetEnvironmentVariableW(L"ZUL_TEST_CUT_AFTER", nullptr);
-        killProgressByHandle(L"zulplay.exe");
+        endLaunchers();
         insttest::removeInstallTraces();
         CoUninitialize();
     }
@@ -160,7 +163,7 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
         const insttest::RunResult again = insttest::runInstaller(newInstaller.exe(), L"from=update|path=" + folder);
         EXPECT_EQ(1u, again.exitCode);
         EXPECT_EQ("nnn", programSet());
-        killProgressByHandle(L"zulplay.exe");
+        endLaunchers();
     }
 }
 

@@ -151,6 +151,33 @@ TEST_F(InstallJobTest, FailedExeItemIsStoppedByItsImageName)
     EXPECT_TRUE(logs->contains(L"try taskkill zulplay.exe"));
 }
 
+// taskkill ends the launchers of every folder and session; here it ends
+// none (a stand-in that records its command line). The job still ends this
+// installation's launcher, found by its path, and waits until it has gone
+// before anything is unpacked or moved. A launcher of another folder runs on.
+TEST_F(InstallJobTest, OnlyThisInstallationsLauncherIsEndedAndGoneBeforeAnythingMoves)
+{
+    ASSERT_TRUE(system.addTool(L"taskkill"));
+    ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Games").c_str(), nullptr));
+    HANDLE ours = startFakeLauncher(installPath);
+    HANDLE other = startFakeLauncher(temp.path() + L"Other\\");
+    ASSERT_TRUE(ours != nullptr && other != nullptr);
+    ASSERT_TRUE(insttest::registerInstallation(installPath));
+
+    const std::vector<Progress> seen = insttest::runInstallJob(model);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(100, seen.back().percent);
+    const std::vector<std::wstring> taskkill = insttest::recordedCommandLines(system.toolRecord(L"taskkill"));
+    ASSERT_EQ(1u, taskkill.size());
+    EXPECT_NE(std::wstring::npos, taskkill[0].find(L"taskkill.exe\" /F /IM zulplay.exe")) << testutil::narrow(taskkill[0]);
+    EXPECT_TRUE(endedWithin(ours, 0));
+    EXPECT_FALSE(endedWithin(other, 0));
+    const int gone = logs->firstLine(installPath + L"zulplay.exe no longer runs");
+    EXPECT_GE(gone, 0);
+    EXPECT_LT(gone, logs->firstLine(L"unzip "));
+    expectPayloadInstalled();
+}
+
 // What an install folder that was there before becomes: one made
 // beforehand and empty is taken over (the administrators own it and all
 // below it, with the protected access list); one that holds other things,

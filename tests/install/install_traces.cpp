@@ -43,6 +43,16 @@ int LogCapture::count(const std::wstring& text) const
     return n;
 }
 
+int LogCapture::firstLine(const std::wstring& text) const
+{
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    for (size_t i = 0; i < g_logLines.size(); ++i) {
+        if (g_logLines[i].find(text) != std::wstring::npos)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool readRegString(HKEY root, const std::wstring& key, const std::wstring& name, std::wstring& value)
 {
     wchar_t buffer[2048] = {0};
@@ -162,5 +172,15 @@ StandInSystemFolder::StandInSystemFolder() : variable_(L"ZUL_TEST_SYSTEM_DIR", d
 std::wstring StandInSystemFolder::powershellExe() const { return dir_.path() + kPowerShell + L".exe"; }
 std::wstring StandInSystemFolder::powershellRecord() const { return dir_.path() + kPowerShell + L".cmdline.txt"; }
 std::wstring StandInSystemFolder::powershellWaitFile() const { return dir_.path() + kPowerShell + L".wait.txt"; }
+
+bool StandInSystemFolder::addTool(const std::wstring& name) const
+{
+    return CopyFileW(powershellExe().c_str(), (dir_.path() + name + L".exe").c_str(), FALSE) != FALSE;
+}
+
+std::wstring StandInSystemFolder::toolRecord(const std::wstring& name) const
+{
+    return dir_.path() + name + L".cmdline.txt";
+}
 
 }  // namespace insttest

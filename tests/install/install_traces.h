@@ -23,6 +23,8 @@ public:
     ~LogCapture();
     int count(const std::wstring& text) const;
     bool contains(const std::wstring& text) const { return count(text) > 0; }
+    // The place of the first line holding text among all lines so far; -1 when none does.
+    int firstLine(const std::wstring& text) const;
 };
 
 // A REG_SZ value; false when the key or value is missing or of another type.
@@ -77,6 +79,10 @@ public:
     // it waits before it exits.
     std::wstring powershellRecord() const;
     std::wstring powershellWaitFile() const;
+    // The recording stand-in also as the system's tool name ("taskkill"),
+    // which then ends nothing; what it recorded.
+    bool addTool(const std::wstring& name) const;
+    std::wstring toolRecord(const std::wstring& name) const;
 
 private:
     testutil::TempDir dir_;
