@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/com_init.h"
+#include "foundation/file_in_use.h"
 #include "foundation/guarded_folder.h"
 #include "foundation/install_transaction.h"
 #include "foundation/log.h"
@@ -183,7 +184,7 @@ void KXSpaceModel::removeMadeInstallFolder()
         return;
     // The install folder with all it holds, then the folders this run made
     // above it, each only when empty.
-    utility::ufile::removeDir(createdInstallFolder_);
+    utility::ufile::removeDir(createdInstallFolder_, inUseWaitMs_);
     std::wstring parent = createdInstallFolder_;
     while (!parent.empty() && (parent.back() == L'\\' || parent.back() == L'/'))
         parent.pop_back();
@@ -194,6 +195,14 @@ void KXSpaceModel::removeMadeInstallFolder()
             break;
     }
     createdInstallFolder_.clear();
+}
+
+void KXSpaceModel::failToPlace(DWORD error)
+{
+    if (utility::ufile::isInUseError(error))
+        fail(kInstallFilesInUse, L"install_failed_in_use");
+    else
+        fail(kInstallExtractFailed, L"install_failed_unpack");
 }
 
 void KXSpaceModel::_threadInstallPlayerNew()
@@ -233,9 +242,11 @@ void KXSpaceModel::_threadInstallPlayerNew()
         // A change that cannot be carried on keeps its backups: nothing new is staged over them.
         const installtx::RecoveryResult recovery = installtx::recoverInterruptedInstall(installFolder_);
         const bool canStage = lock.acquired() && recovery != installtx::kRecoveryFailed;
-        installtx::InstallTransaction transaction(installFolder_);
-        const SzResultCode result = canStage ? stagePayload(payload, transaction) : kSzErrorFail;
-        const bool placed = result == kSzOk && placeStagedFiles(transaction);
+        installtx::InstallTransaction transaction(installFolder_, inUseWaitMs_);
+        DWORD stageError = ERROR_SUCCESS;
+        const SzResultCode result = canStage ? stagePayload(payload, transaction, stageError) : kSzErrorFail;
+        DWORD placeError = ERROR_SUCCESS;
+        const bool placed = result == kSzOk && placeStagedFiles(transaction, placeError);
 
         // The one place where the outcome of the unpack becomes the job's error.
         if (!canStage) {
@@ -245,11 +256,12 @@ void KXSpaceModel::_threadInstallPlayerNew()
         } else if (result == kSzErrorDiskFull) {
             failForFullDisk();
         } else if (result != kSzOk) {
-            common::log(fn, __LINE__, L"extract files error %d", result);
-            fail(kInstallExtractFailed, L"install_failed_unpack");
+            common::log(fn, __LINE__, L"extract files error %d lastError = %d", result, static_cast<int>(stageError));
+            failToPlace(stageError);
         } else if (!placed) {
-            common::log(fn, __LINE__, L"files not placed, the old ones are back");
-            fail(kInstallExtractFailed, L"install_failed_unpack");
+            common::log(fn, __LINE__, L"files not placed, the old ones are back lastError = %d",
+                        static_cast<int>(placeError));
+            failToPlace(placeError);
         } else {
             postProgress(80, std::wstring());
             pathToReg();
@@ -272,16 +284,20 @@ void KXSpaceModel::_threadInstallPlayerNew()
 }
 
 SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
-                                        installtx::InstallTransaction& transaction)
+                                        installtx::InstallTransaction& transaction, DWORD& error)
 {
     SzResultCode result = kSzErrorOpenFile;
+    error = ERROR_SUCCESS;
     for (int attempt = 0; attempt <= kMaxExtractRetries; ++attempt) {
         if (attempt > 0) {
             retrying_ = 1;
             common::log("KXSpaceModel::stagePayload", __LINE__, L"try  zip");
         }
-        if (!transaction.prepareStage())
+        if (!transaction.prepareStage()) {
+            // What an earlier run left there is still held by another program.
+            error = GetLastError();
             continue;
+        }
         // Each staged file is on the disk before the journal names it.
         result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this, SzDefaultThreading(),
                                 true);
@@ -295,11 +311,12 @@ SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
     return result;
 }
 
-bool KXSpaceModel::placeStagedFiles(installtx::InstallTransaction& transaction)
+bool KXSpaceModel::placeStagedFiles(installtx::InstallTransaction& transaction, DWORD& error)
 {
     if (!transaction.seal()) {
+        error = GetLastError();
         common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"stage of %s not sealed lastError = %d",
-                    installFolder_.c_str(), GetLastError());
+                    installFolder_.c_str(), static_cast<int>(error));
         transaction.discardStage();
         return false;
     }
@@ -310,6 +327,7 @@ bool KXSpaceModel::placeStagedFiles(installtx::InstallTransaction& transaction)
         common::log("KXSpaceModel::placeStagedFiles", __LINE__, L"files of %s in place", installFolder_.c_str());
         return true;
     }
+    error = transaction.lastError();
     if (!transaction.rollback())
         common::log("KXSpaceModel::placeStagedFiles", __LINE__,
                     L"rollback of %s unfinished: the next run carries it on", installFolder_.c_str());

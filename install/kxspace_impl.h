@@ -17,8 +17,8 @@ enum InstallerExitCode {
     kExitNoCom = -1,         // COM could not be initialised, or no window could be made
     kExitOtherInstance = 0,  // another installer is running
     kExitDone = 1,           // a normal run
-    // A failed install job returns its error code (10001-10006; 10005: too little space on the drive,
-    // 10006: an install folder that cannot be protected).
+    // A failed install job returns its error code (10001-10007; 10005: too little space on the drive,
+    // 10006: an install folder that cannot be protected, 10007: a file held by another program).
 };
 
 class KXSpaceImpl {

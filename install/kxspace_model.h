@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_in_use.h"
 #include "foundation/module_resource.h"
 #include "foundation/region_profile.h"
 #include "foundation/scoped_handle.h"
@@ -31,6 +32,7 @@ enum InstallError {
     kInstallExtractFailed = 10004,
     kInstallNoSpace = 10005,             // the drive has too little space for the payload
     kInstallFolderNotProtected = 10006,  // the install folder could not be made the administrators' only
+    kInstallFilesInUse = 10007,          // another program held a file of the installation to the end
 };
 
 class KXSpaceModel : public SzExtractCallback {
@@ -115,6 +117,9 @@ public:
     DriveInfoSource& driveInfo() { return *drives_; }
 
     // Install job.
+    // How long the job waits for one file that another program holds
+    // (file_in_use.h); tests shorten it.
+    void setInUseWait(DWORD waitMs) { inUseWaitMs_ = waitMs; }
     // Starts _threadInstallPlayerNew on the worker; false while a job is held.
     bool startInstallJob();
     // Waits for the job up to timeoutMs, then ends it.
@@ -136,11 +141,16 @@ public:
     // do; other launchers are left alone.
     void stopLauncher();
     // Unpacks the payload into the transaction's stage, up to three attempts
-    // ("try  zip"); the stage goes when every attempt failed.
-    SzResultCode stagePayload(const utility::ResourceBytes& payload, installtx::InstallTransaction& transaction);
+    // ("try  zip"); the stage goes when every attempt failed. error: why the
+    // stage could not be made ready, when that was the failure.
+    SzResultCode stagePayload(const utility::ResourceBytes& payload, installtx::InstallTransaction& transaction,
+                              DWORD& error);
     // Seals the stage and moves it into place; on a failure everything is
-    // put back (false).
-    bool placeStagedFiles(installtx::InstallTransaction& transaction);
+    // put back (false, with the Windows error that stopped it).
+    bool placeStagedFiles(installtx::InstallTransaction& transaction, DWORD& error);
+    // Fails the job for a stage or a change that could not be made: a file
+    // in use (file_in_use.h) says so, anything else is a failed unpack.
+    void failToPlace(DWORD error);
     // A program item that could not be moved into place: stops every
     // process of its image name (taskkill /F /IM), so that a retry can move it.
     void stopProgramHolding(const std::wstring& itemName);
@@ -182,6 +192,7 @@ private:
     spacecheck::Shortage shortage_;
     unsigned long long payloadBytes_ = 0;
     std::wstring keptFolder_;  // the nearest folder above the install folder that was there before the job
+    DWORD inUseWaitMs_ = utility::ufile::kInUseWaitMs;
     BYTE showWindow_ = 1;
     BYTE kxspace_ = 1;  // cleared by the file-name token "pkxspace"; nothing reads it
     BYTE retrying_ = 0;

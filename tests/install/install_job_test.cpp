@@ -276,12 +276,14 @@ TEST_F(InstallJobTest, LauncherThatCannotBeReplacedLeavesTheOldInstallationWhole
     HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, lock);
 
+    model.setInUseWait(500);
     const std::vector<Progress> seen = insttest::runInstallJob(model);
     CloseHandle(lock);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(-1, seen.back().percent);
-    EXPECT_EQ(L"install_failed_unpack", seen.back().text);
-    EXPECT_EQ(kInstallExtractFailed, model.errorCode());
+    // The real cause, not a failed unpack.
+    EXPECT_EQ(L"install_failed_in_use", seen.back().text);
+    EXPECT_EQ(kInstallFilesInUse, model.errorCode());
     EXPECT_EQ(1, logs->count(L"try taskkill zulplay.exe"));
     EXPECT_EQ(0, logs->count(L"try  zip"));
 

@@ -91,6 +91,7 @@ const std::vector<std::wstring> kCodeKeys = {L"font_name",
                                              L"install_failed_lock",
                                              L"install_failed_unpack",
                                              L"install_failed_space",
+                                             L"install_failed_in_use",
                                              L"install_failed_folder",
                                              L"install_browse_title"};
 const bool kHasFonts = true;
@@ -103,6 +104,7 @@ const std::vector<CodeText> kCodeTexts = {
     {L"descriptlabel", L"install_error1"},
     // Its {drive}, {needed} and {free} as they stand: wider than "D:", "1234.5" and "0.2".
     {L"descriptlabel", L"install_failed_space"},
+    {L"updateStatusLabel", L"install_failed_in_use"},
     {L"updateStatusLabel", L"install_failed_folder"},
 };
 const std::vector<View> kViews = {kMessageBoxView};
