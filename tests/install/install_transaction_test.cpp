@@ -4,6 +4,11 @@
 // be written moves nothing; a clean-up that fails undoes nothing.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <thread>
+
 #include "common/test_util.h"
 #include "foundation/install_transaction.h"
 #include "foundation/scoped_handle.h"
@@ -244,6 +249,35 @@ TEST_F(InstallTransactionTest, ACleanUpThatFailsLeavesTheUpdateLanded)
 
     EXPECT_EQ(installtx::kRecoveryNone, installtx::recoverInterruptedInstall(folder));
     expectOnlyTheInstallationLeft();
+}
+
+// The lock is one for every session that only administrators and the
+// system may open, and it is free again as soon as its holder is done.
+TEST_F(InstallTransactionTest, TheLockIsAdministratorsOnlyAndReleasedWhenDone)
+{
+    {
+        installtx::TransactionLock lock;
+        ASSERT_TRUE(lock.acquired());
+        utility::ScopedHandle mutex(
+            OpenMutexW(READ_CONTROL, FALSE, L"Global\\{4C1E8D52-7B0A-4F3E-9C61-2D8A5E7F0B13}-zul-install"));
+        ASSERT_TRUE(mutex.valid());
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+                  GetSecurityInfo(mutex.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                  nullptr, &descriptor));
+        LPWSTR text = nullptr;
+        ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                                         DACL_SECURITY_INFORMATION, &text, nullptr));
+        EXPECT_EQ(std::wstring(L"D:P(A;;GA;;;BA)(A;;GA;;;SY)"), text) << testutil::narrow(text);
+        LocalFree(text);
+        LocalFree(descriptor);
+    }
+    // Another thread takes it at once: the first holder released it.
+    bool acquired = false;
+    std::thread other([&] { acquired = installtx::TransactionLock().acquired(); });
+    other.join();
+    EXPECT_TRUE(acquired);
 }
 
 }  // namespace
