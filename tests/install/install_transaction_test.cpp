@@ -187,8 +187,9 @@ TEST_F(InstallTransactionTest, PlantedJournalsReachNothingThroughALink)
     EXPECT_EQ("victim", testutil::readFile(outside + L"victim.txt"));
 }
 
-// Puts a new set in the stage and seals it, over an old set in place.
-void stageNewSet(installtx::InstallTransaction& transaction, const std::wstring& folder, const std::wstring& stage)
+// A new set staged, sealed and moved into place over an old set, by a
+// transaction that waits only briefly for a file in use.
+void commitNewSet(installtx::InstallTransaction& transaction, const std::wstring& folder, const std::wstring& stage)
 {
     testutil::writeFile(folder + L"zulplay.exe", "old launcher");
     testutil::writeFile(folder + L"libcurl.dll", "old curl");
@@ -197,6 +198,7 @@ void stageNewSet(installtx::InstallTransaction& transaction, const std::wstring&
     testutil::writeFile(stage + L"libcurl.dll", "new curl");
     testutil::writeFile(stage + L"added.txt", "new file");
     ASSERT_TRUE(transaction.seal());
+    ASSERT_TRUE(transaction.commit(nullptr));
 }
 
 // A rollback whose journal cannot say "rollback" (another program holds
@@ -204,11 +206,8 @@ void stageNewSet(installtx::InstallTransaction& transaction, const std::wstring&
 // finishes the update.
 TEST_F(InstallTransactionTest, ARollbackThatCannotSayRollbackMovesNothing)
 {
-    testutil::removeTree(stage);
-    testutil::removeTree(backup);
     installtx::InstallTransaction transaction(folder, 300);
-    stageNewSet(transaction, folder, stage);
-    ASSERT_TRUE(transaction.commit(nullptr));
+    commitNewSet(transaction, folder, stage);
     {
         utility::ScopedHandle held(CreateFileW((folder + L"zulinst.journal").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                                nullptr, OPEN_EXISTING, 0, nullptr));
@@ -230,11 +229,8 @@ TEST_F(InstallTransactionTest, ARollbackThatCannotSayRollbackMovesNothing)
 // journal goes, and the next run removes what was left.
 TEST_F(InstallTransactionTest, ACleanUpThatFailsLeavesTheUpdateLanded)
 {
-    testutil::removeTree(stage);
-    testutil::removeTree(backup);
     installtx::InstallTransaction transaction(folder, 300);
-    stageNewSet(transaction, folder, stage);
-    ASSERT_TRUE(transaction.commit(nullptr));
+    commitNewSet(transaction, folder, stage);
     {
         utility::ScopedHandle held(
             CreateFileW((backup + L"libcurl.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
