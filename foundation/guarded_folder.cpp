@@ -72,8 +72,42 @@ bool setName(HANDLE file, HANDLE folder, const std::wstring& name, bool replace,
     return true;
 }
 
+// Windows 10's deletion: the name goes at once, also while another program
+// holds the file with delete sharing (which would otherwise keep a folder
+// from going), and from 1809 on a read-only flag does not stand in the way,
+// so no flag is changed. Older systems and Wine refuse the request.
+const int kFileDispositionInfoEx = 21;
+const DWORD kDispositionDelete = 0x1;
+const DWORD kDispositionPosix = 0x2;
+const DWORD kDispositionIgnoreReadOnly = 0x10;
+
+bool deleteAtOnce(HANDLE file, bool readOnly)
+{
+    for (DWORD flags : {kDispositionDelete | kDispositionPosix | kDispositionIgnoreReadOnly,
+                        kDispositionDelete | kDispositionPosix}) {
+        if (readOnly && !(flags & kDispositionIgnoreReadOnly))
+            break;
+        if (SetFileInformationByHandle(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kFileDispositionInfoEx), &flags,
+                                       sizeof(flags)))
+            return true;
+        if (GetLastError() != ERROR_INVALID_PARAMETER && GetLastError() != ERROR_NOT_SUPPORTED &&
+            GetLastError() != ERROR_INVALID_FUNCTION)
+            return false;
+    }
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+bool isUnsupported(DWORD error) { return error == ERROR_NOT_SUPPORTED; }
+
+// Marks an opened file or folder for deletion: at once where the system
+// can, else when its last handle closes.
 bool setDeleteOnClose(HANDLE file)
 {
+    if (deleteAtOnce(file, false))
+        return true;
+    if (!isUnsupported(GetLastError()))
+        return false;
     FILE_DISPOSITION_INFO disposition = {TRUE};
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
 }
@@ -388,7 +422,12 @@ bool GuardedFolder::makeDirs(const std::wstring& relative) const
 bool GuardedFolder::removeOpened(const std::wstring& relative, HANDLE file,
                                  const BY_HANDLE_FILE_INFORMATION& info) const
 {
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && deleteAtOnce(file, true))
+        return true;
+    if (readOnly && !isUnsupported(GetLastError()))
+        return false;
+    if (readOnly) {
         // The flag belongs to the file, not to this name of it.
         if (info.nNumberOfLinks > 1) {
             common::log("GuardedFolder::removeFile", __LINE__, L"%s is read-only and has other names: left",
