@@ -2,8 +2,10 @@
 // task manager would end it: the programs and the DLL stay whole, the
 // launcher starts and finishes or rolls back the update, and the next update
 // run completes it. A launcher that starts on a mixed set (it has loaded a
-// library the update already replaced) ends up running one whole set. The old installation comes from an installer
-// whose programs differ from the product's by a few bytes at their end.
+// library the update already replaced) ends up running one whole set. The
+// first installation and the self-update wait out a scanner that holds each
+// new file for a moment. The old installation comes from an installer whose
+// programs differ from the product's by a few bytes at their end.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
@@ -270,6 +272,41 @@ TEST_F(InstallCutoffTest, LauncherStartedOnAMixedSetRunsOneWholeSet)
         }
         endLaunchers();
     }
+}
+
+// A scanner holds each file added or changed below the install folder's
+// parent for a moment, with read sharing only. The first installation and
+// the self-update wait it out: each ends with every file of its payload in
+// place, byte for byte, and nothing of its stage, backups or journal left.
+TEST_F(InstallCutoffTest, InstallAndUpdateWaitOutAScannerThatHoldsEachNewFile)
+{
+    insttest::InstallerCopy oldInstaller(testutil::fromUnixPath(ZUL_OLD_INSTALLER));
+    insttest::InstallerCopy newInstaller(testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER));
+    ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
+    oldItems = payloadOf(oldInstaller.exe());
+    newItems = payloadOf(newInstaller.exe());
+    ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Games").c_str(), nullptr));
+    testutil::FileHolder holder(temp.path() + L"Games", 800);
+    ASSERT_TRUE(holder.watching());
+
+    const struct {
+        const insttest::InstallerCopy& installer;
+        std::wstring commandLine;
+        const insttest::PayloadItems& items;
+    } runs[] = {{oldInstaller, L"from=install|path=" + temp.path() + L"Games", oldItems},
+                {newInstaller, L"from=update|path=" + installPath.substr(0, installPath.size() - 1), newItems}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(testutil::narrow(run.commandLine));
+        const insttest::RunResult result = insttest::runInstaller(run.installer.exe(), run.commandLine);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(1u, result.exitCode);
+        for (const auto& item : run.items)
+            EXPECT_TRUE(testutil::readFile(installPath + item.first) == item.second) << testutil::narrow(item.first);
+        for (const wchar_t* working : {L"~zul.stage", L"~zul.backup", L"zulinst.journal"})
+            EXPECT_FALSE(testutil::fileExists(installPath + working) || testutil::dirExists(installPath + working))
+                << testutil::narrow(working);
+    }
+    EXPECT_EQ("nnn", programSet());
 }
 
 }  // namespace
