@@ -58,6 +58,18 @@ bool namedByUninstallEntry(const std::wstring& folder)
     return _wcsicmp(uninstaller.c_str(), expected.c_str()) == 0;
 }
 
+// Makes one folder; false (logged, GetLastError set) when it cannot be
+// made or is there already.
+bool makeFolder(const std::wstring& path, SECURITY_ATTRIBUTES* attributes)
+{
+    if (CreateDirectoryW(path.c_str(), attributes))
+        return true;
+    const DWORD error = GetLastError();
+    common::log("installfolder::makeProtected", __LINE__, L"cannot make %s lastError = %d", path.c_str(), error);
+    SetLastError(error);
+    return false;
+}
+
 bool holdsAnything(const std::wstring& folder)
 {
     WIN32_FIND_DATAW entry;
@@ -257,11 +269,10 @@ bool makeProtected(const std::wstring& folder, bool protect, std::wstring& made)
         const std::wstring way = path.substr(0, slash);
         if (GetFileAttributesW(way.c_str()) != INVALID_FILE_ATTRIBUTES)
             continue;
-        if (!CreateDirectoryW(way.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            const DWORD error = GetLastError();
-            common::log("installfolder::makeProtected", __LINE__, L"cannot make %s lastError = %d", way.c_str(), error);
-            SetLastError(error);
-            return false;
+        if (!makeFolder(way, nullptr)) {
+            if (GetLastError() != ERROR_ALREADY_EXISTS)
+                return false;
+            continue;  // made by another meanwhile: not this run's
         }
         if (made.empty())
             made = way;
@@ -271,12 +282,8 @@ bool makeProtected(const std::wstring& folder, bool protect, std::wstring& made)
         return false;
     // Made with its protection: there is no moment in which it has another.
     SECURITY_ATTRIBUTES attributes = {sizeof(attributes), security.get(), FALSE};
-    if (!CreateDirectoryW(path.c_str(), protect ? &attributes : nullptr)) {
-        const DWORD error = GetLastError();
-        common::log("installfolder::makeProtected", __LINE__, L"cannot make %s lastError = %d", path.c_str(), error);
-        SetLastError(error);
+    if (!makeFolder(path, protect ? &attributes : nullptr))
         return false;
-    }
     if (made.empty())
         made = path;
     if (protect)

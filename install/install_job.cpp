@@ -298,6 +298,7 @@ SzResultCode KXSpaceModel::stagePayload(const utility::ResourceBytes& payload,
             error = GetLastError();
             continue;
         }
+        error = ERROR_SUCCESS;
         // Each staged file is on the disk before the journal names it.
         result = SzExtractToDir(payload.data, payload.size, transaction.stageFolder(), this, SzDefaultThreading(),
                                 true);

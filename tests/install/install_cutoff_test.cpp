@@ -55,6 +55,9 @@ protected:
         CoInitialize(nullptr);
         insttest::removeInstallTraces();
         installPath = temp.path() + L"Games\\ZUL\\";
+        ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
+        oldItems = payloadOf(oldInstaller.exe());
+        newItems = payloadOf(newInstaller.exe());
     }
     void TearDown() override
     {
@@ -86,16 +89,13 @@ protected:
     const wchar_t* const kPrograms[3] = {L"zulplay.exe", L"zulplayuninst.exe", L"libcurl.dll"};
     testutil::TempDir temp;
     std::wstring installPath;
+    insttest::InstallerCopy oldInstaller{testutil::fromUnixPath(ZUL_OLD_INSTALLER)};
+    insttest::InstallerCopy newInstaller{testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER)};
     insttest::PayloadItems oldItems, newItems;
 };
 
 TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
 {
-    insttest::InstallerCopy oldInstaller(testutil::fromUnixPath(ZUL_OLD_INSTALLER));
-    insttest::InstallerCopy newInstaller(testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER));
-    ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
-    oldItems = payloadOf(oldInstaller.exe());
-    newItems = payloadOf(newInstaller.exe());
     ASSERT_FALSE(itemBytes(oldItems, L"zulplay.exe").empty());
     ASSERT_NE(itemBytes(oldItems, L"zulplay.exe"), itemBytes(newItems, L"zulplay.exe"));
 
@@ -212,11 +212,6 @@ std::vector<std::wstring> modulesBelow(DWORD processId, const std::wstring& fold
 // renames what it runs aside, and starts again from one whole set.
 TEST_F(InstallCutoffTest, LauncherStartedOnAMixedSetRunsOneWholeSet)
 {
-    insttest::InstallerCopy oldInstaller(testutil::fromUnixPath(ZUL_OLD_INSTALLER));
-    insttest::InstallerCopy newInstaller(testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER));
-    ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
-    oldItems = payloadOf(oldInstaller.exe());
-    newItems = payloadOf(newInstaller.exe());
     for (const char* direction : {"commit", "rollback"}) {
         SCOPED_TRACE(direction);
         insttest::removeInstallTraces();
@@ -280,11 +275,6 @@ TEST_F(InstallCutoffTest, LauncherStartedOnAMixedSetRunsOneWholeSet)
 // place, byte for byte, and nothing of its stage, backups or journal left.
 TEST_F(InstallCutoffTest, InstallAndUpdateWaitOutAScannerThatHoldsEachNewFile)
 {
-    insttest::InstallerCopy oldInstaller(testutil::fromUnixPath(ZUL_OLD_INSTALLER));
-    insttest::InstallerCopy newInstaller(testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER));
-    ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
-    oldItems = payloadOf(oldInstaller.exe());
-    newItems = payloadOf(newInstaller.exe());
     ASSERT_TRUE(CreateDirectoryW((temp.path() + L"Games").c_str(), nullptr));
     testutil::FileHolder holder(temp.path() + L"Games", 800);
     ASSERT_TRUE(holder.watching());
