@@ -44,10 +44,8 @@ enum State {
 
 // Looks at folder (a full path) without following a link at it or below
 // it. An installation of ours: the uninstall entry, which only the
-// administrators can write, names the folder; or the folder is a product
-// folder ("ZUL") with our launcher in it. A standard user can make the
-// latter, but gains nothing by it: taking the folder over takes their write
-// access away.
+// administrators can write, names the folder. Our programs in it prove
+// nothing: a standard user can put copies there.
 State examine(const std::wstring& folder);
 
 // Makes folder, which is missing, with the protection, and the folders on
