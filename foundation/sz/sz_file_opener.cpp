@@ -160,7 +160,8 @@ void SzFileOpener::openAhead()
             folders_.make(item.path, false);
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
             // With DELETE, so that undoAhead can let a file it made go as
-            // it closes.
+            // it closes (a program that reads it meanwhile must share its
+            // deletion, as scanners do).
             const std::wstring part = SzPartPath(item.path, index);
             if (part == item.path) {
                 slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE | DELETE,

@@ -616,7 +616,7 @@ TEST_F(ZulplayJobs, AFolderChosenInSettingsEndsTheJobInTimeWhileItWaits)
         EXPECT_TRUE(contains(folder.log(), L"given up: stopped"));
     }
     {
-        SCOPED_TRACE("a thousand files opened ahead");
+        SCOPED_TRACE("as many files opened ahead as may be");
         ASSERT_TRUE(server.put("pkg/player_many.7z", testutil::readFile(fixture(L"player_many.7z"))));
         deleteStoredGameFolder();
         LauncherFolder folder;
@@ -626,7 +626,19 @@ TEST_F(ZulplayJobs, AFolderChosenInSettingsEndsTheJobInTimeWhileItWaits)
         HWND window = start(launcher, folder);
         ASSERT_NE(nullptr, window);
         click(window, L"startBtn");
-        chooseAFolderWhen(folder, window, launcher, [&] { return filesIn(folder.game() + L"many\\") >= 1000; });
+        // Once the openers are as far ahead of the slow writer as they may
+        // go, the files grow at the writer's pace only (one per 30 ms).
+        size_t seen = 0;
+        DWORD seenAt = GetTickCount();
+        chooseAFolderWhen(folder, window, launcher, [&] {
+            if (GetTickCount() - seenAt < 500)
+                return false;
+            const size_t now = filesIn(folder.game() + L"many\\");
+            const bool ahead = now >= 1000 && now - seen < 40;
+            seen = now;
+            seenAt = GetTickCount();
+            return ahead;
+        });
         EXPECT_TRUE(contains(folder.log(), L"files opened ahead of the writer removed"));
     }
 }
