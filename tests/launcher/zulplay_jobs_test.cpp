@@ -247,6 +247,22 @@ protected:
         return uidriver::waitForControl(
             window, L"startBtn", [&](const ControlInfo& c) { return c.visible && c.enabled && c.text == text; }, ms);
     }
+    // The launcher's message box shows expected: kept as a screenshot named
+    // shot, then closed.
+    static void expectNotice(uidriver::Program& launcher, const std::wstring& expected, const std::wstring& shot)
+    {
+        HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
+        ASSERT_NE(nullptr, box);
+        const std::wstring text =
+            uidriver::waitForControl(
+                box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; }, 20000)
+                .text;
+        EXPECT_EQ(testutil::narrow(expected), testutil::narrow(text));
+        testutil::pumpFor(300);  // the box painted
+        uidriver::screenshot(nullptr, shot);
+        click(box, L"closebtn");
+        ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
+    }
     static void close(HWND window, uidriver::Program& launcher)
     {
         click(window, L"closebtn");
@@ -683,18 +699,9 @@ TEST_F(ZulplayJobs, AFailedUnpackKeepsThePackageForTheNextClick)
         click(window, L"startBtn");
         const std::wstring expected = testutil::tableText(ZUL_LAUNCHER_LANGUAGE_TABLE, key, locale);
         ASSERT_FALSE(expected.empty());
-        HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
-        ASSERT_NE(nullptr, box);
-        EXPECT_EQ(testutil::narrow(expected),
-                  testutil::narrow(uidriver::waitForControl(
-                                       box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; },
-                                       20000)
-                                       .text));
-        testutil::pumpFor(300);  // the box painted
         const std::wstring name = testutil::widen(key);
-        uidriver::screenshot(nullptr, locale == "en_US" ? name : testutil::widen(locale) + L"\\" + name);
-        click(box, L"closebtn");
-        ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
+        ASSERT_NO_FATAL_FAILURE(
+            expectNotice(launcher, expected, locale == "en_US" ? name : testutil::widen(locale) + L"\\" + name));
         EXPECT_TRUE(testutil::readFile(package) == player);
         close(window, launcher);
         DeleteFileW(table.c_str());
@@ -741,20 +748,6 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
                                   L"has been kept: please free some space and try again.";
     const std::wstring noDownload =
         L"There is not enough free space on the drive to download the package. Please free some space and try again.";
-    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& expected, const std::wstring& shot) {
-        HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
-        ASSERT_NE(nullptr, box);
-        const std::wstring text =
-            uidriver::waitForControl(
-                box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; }, 20000)
-                .text;
-        EXPECT_EQ(testutil::narrow(expected), testutil::narrow(text));
-        testutil::pumpFor(300);  // the box painted
-        uidriver::screenshot(nullptr, shot);
-        click(box, L"closebtn");
-        ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
-    };
-
     {
         // The launcher and its package on C:, the game folder on the small drive.
         LauncherFolder folder;
