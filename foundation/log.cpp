@@ -131,8 +131,15 @@ void Logger::init(const std::wstring& path)
 
 void Logger::shutdown()
 {
-    std::lock_guard<std::mutex> lifetime(g_loggerLifetime);
-    Logger* logger = g_logger.exchange(nullptr);
+    Logger* logger = nullptr;
+    {
+        std::lock_guard<std::mutex> lifetime(g_loggerLifetime);
+        logger = g_logger.exchange(nullptr);
+    }
+    // Outside the lifetime lock: every enqueue uses the logger only while it
+    // holds that lock, so none reaches it now, and a thread that logs while
+    // the last lines go to the disk does not wait for them (its line is
+    // dropped).
     delete logger;
 }
 
@@ -142,16 +149,17 @@ void Logger::enqueue(const std::string& line)
     Logger* self = g_logger;
     if (!self)
         return;
-    // The size is read before the lock: a burst may overshoot by one line.
-    if (self->pending_.size() > self->pendingLimit_)
-        return;
-    size_t size;
+    bool full;
     {
         std::lock_guard<std::mutex> lock(self->mutex_);
+        // The writer is that far behind the disk: the line is dropped
+        // rather than the memory grown.
+        if (self->pending_.size() > self->pendingLimit_)
+            return;
         self->pending_ += line;
-        size = self->pending_.size();
+        full = self->pending_.size() >= self->pendingLimit_;
     }
-    if (size >= self->pendingLimit_)
+    if (full)
         self->wake_.notify_one();
 }
 
@@ -237,26 +245,33 @@ void Logger::writerMain(std::wstring path)
             file.seekEnd();
     }
 
+    // The lines are taken out under the lock and written without it: a
+    // caller never waits for the disk, only for a swap of two strings.
+    std::string writing;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, std::chrono::milliseconds(500),
                        [this] { return stop_ || pending_.size() >= pendingLimit_; });
-        if (!pending_.empty()) {
-            if (file.isOpen()) {
-                // Unbuffered writes: the lines are in the system's hands, and
-                // callers never wait for the disk. At the end as it is now:
-                // another program may have added lines since (a second
-                // installer that found this one running).
-                file.seekEnd();
-                file.write(pending_.data(), pending_.size());
-                if (file.position() >= kCutThreshold)
-                    file.cutToLast(kCutKeep);
-            }
-            pending_.clear();
+        const bool stopping = stop_;
+        writing.swap(pending_);
+        lock.unlock();
+        if (!writing.empty() && file.isOpen()) {
+            // Unbuffered writes: the lines are in the system's hands. At the
+            // end as it is now: another program may have added lines since
+            // (a second installer that found this one running).
+            file.seekEnd();
+            file.write(writing.data(), writing.size());
+            if (file.position() >= kCutThreshold)
+                file.cutToLast(kCutKeep);
         }
-        if (stop_)
+        writing.clear();
+        lock.lock();
+        // No line comes after the stop (shutdown takes the logger away
+        // first), but some may have come while the last ones were written.
+        if (stopping && pending_.empty())
             break;
     }
+    lock.unlock();
     if (file.isOpen())
         file.sync();
 }

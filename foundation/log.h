@@ -54,7 +54,9 @@ private:
     bool overflow_ = false;
 };
 
-// Asynchronous writer that owns the process's one log file.
+// Asynchronous writer that owns the process's one log file. A caller only
+// adds its line to a string under a lock; the writer thread takes the
+// string out and writes it without the lock, so no caller waits for the disk.
 class Logger {
 public:
     static const unsigned kPendingLimit = 10240;

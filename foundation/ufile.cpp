@@ -74,7 +74,7 @@ bool deleteIfPresent(const std::wstring& path)
     return false;
 }
 
-bool replaceWholeFile(const std::wstring& path, const std::string& bytes)
+bool replaceWholeFile(const std::wstring& path, const std::string& bytes, const StopCheck& stop)
 {
     const std::wstring temporary = path + L".tmp";
     {
@@ -97,7 +97,8 @@ bool replaceWholeFile(const std::wstring& path, const std::string& bytes)
             return false;
         }
     }
-    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // A scanner may look at the new file the moment it is closed, or hold the old one.
+    if (!moveFileWaiting(temporary, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, stop)) {
         const DWORD err = GetLastError();
         common::log("utility::ufile::replaceWholeFile", __LINE__, L"cannot put %s in place lastError = %d",
                     path.c_str(), err);

@@ -40,9 +40,10 @@ std::unique_ptr<BYTE[]> readWholeFile(const std::wstring& path, DWORD& size, DWO
 // Writes bytes as the whole content of path in one step: under another
 // name first (path + ".tmp"), written through and flushed, then renamed
 // over path. A reader, or a power loss, sees the old file or the new one,
-// never a cut one. False, with a log line and no temporary file left, on
+// never a cut one. The rename waits out a file in use (retryWhileInUse)
+// unless stop says so. False, with a log line and no temporary file left, on
 // any failure, its error in GetLastError() (ERROR_DISK_FULL for a full disk).
-bool replaceWholeFile(const std::wstring& path, const std::string& bytes);
+bool replaceWholeFile(const std::wstring& path, const std::string& bytes, const StopCheck& stop = StopCheck());
 // The user's roaming application-data folder, without trailing separator.
 std::wstring getAppDataDir();
 // A shell folder by its CSIDL, without trailing separator; empty (with a log

@@ -79,11 +79,14 @@ void WorkerThread::join(DWORD timeoutMs)
                     common::log("utility::WorkerThread::join", __LINE__, L"thread left to end by itself");
             } else {
                 // Every wait of a task watches the stop: a thread ended here
-                // is a wait that does not, and the line below names it.
-                TerminateThread(thread_.get(), 0xFFFFFFFF);
+                // is a wait that does not, and the line below names it. It is
+                // written while the thread still runs: ended while it held a
+                // lock the log needs (the log's own, the heap's), the thread
+                // would keep it taken for good, and a line written after the
+                // end would wait for it for ever. Nothing is logged after it.
                 common::log("utility::WorkerThread::join", __LINE__,
-                            L"worker thread did not stop within %u ms: terminated lastError = %d", timeoutMs,
-                            GetLastError());
+                            L"worker thread did not stop within %u ms: terminated", timeoutMs);
+                TerminateThread(thread_.get(), 0xFFFFFFFF);
                 // The thread may still be inside its task until it has died.
                 taskFree = WaitForSingleObject(thread_.get(), kTerminateWaitMs) == WAIT_OBJECT_0;
             }
@@ -91,13 +94,10 @@ void WorkerThread::join(DWORD timeoutMs)
         thread_.reset();
     }
     Runable* task = run_ ? run_->task : nullptr;
-    if (task && !taskFree) {
-        // Never release a task that a thread may still be running.
-        common::log("utility::WorkerThread::join", __LINE__,
-                    L"terminated thread still alive, its task is left in place lastError = %d", GetLastError());
-    } else if (task) {
+    // Never release a task that a thread may still be running: it is left
+    // in place, without a line, as above.
+    if (task && taskFree)
         task->release();
-    }
     run_.reset();
     wakeEvent_.reset();
 }

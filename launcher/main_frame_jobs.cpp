@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "foundation/file_in_use.h"
 #include "foundation/log.h"
 #include "foundation/process.h"
 #include "foundation/trusted_program.h"
@@ -41,6 +42,22 @@ bool seaString(const rapidjson::Value& sea, const char* key, std::wstring& value
         return false;
     value = utility::ustring::fromUtf8(std::string(it->value.GetString(), it->value.GetStringLength()));
     return true;
+}
+
+// The message of an unpack that failed and kept its package: the next
+// click unpacks it again without a download.
+const wchar_t* keptPackageMessage(bool noSpace, bool inUse)
+{
+    return noSpace ? L"launcher_unpack_no_space" : inUse ? L"launcher_unpack_in_use" : L"launcher_unpack_kept";
+}
+
+// Removes an emulator package that must not be unpacked again; a scanner
+// that holds it is waited out unless the job stops.
+void removePackage(const std::wstring& package, const utility::ufile::StopCheck& stop)
+{
+    if (!utility::ufile::deleteFileWaiting(package, stop))
+        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"cannot remove %s lastError = %d",
+                    package.c_str(), GetLastError());
 }
 
 }  // namespace
@@ -121,13 +138,17 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         return;
     const std::wstring package = rules::playerPackagePath(zulModel().appDir(), version);
 
+    // Every rename and delete of the job waits out a file in use, but not a stop.
+    const utility::ufile::StopCheck stop = [this] { return stopRequested(); };
     postToWindow([](KXZulMainFrame& frame) { frame.startInstallProgress(); });
-    if (!record.write(version)) {
+    if (!record.write(version, stop)) {
         // Nothing was unpacked and the package stays.
-        const bool noSpace = utility::ufile::isDiskFullError(GetLastError());
-        finishJob([noSpace](KXZulMainFrame& frame) {
-            frame.showFailure(noSpace ? L"launcher_unpack_no_space" : L"launcher_unpack_failed");
-        });
+        const DWORD err = GetLastError();
+        if (stopRequested())
+            return;
+        const wchar_t* message =
+            keptPackageMessage(utility::ufile::isDiskFullError(err), utility::ufile::isInUseError(err));
+        finishJob([message](KXZulMainFrame& frame) { frame.showFailure(message); });
         return;
     }
     emulator::stopProcessesInFolder(game, emulator::kEmulatorStopList, emulator::kEmulatorStopCount,
@@ -144,11 +165,13 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
                     unpacked);
         return;
     }
-    if (unpacked == kSzErrorDiskFull) {
-        // The package is whole: it stays for the next click, once there is room.
-        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__,
-                    L"unpack %s failed, no space in %s, package kept", package.c_str(), game.c_str());
-        finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_no_space"); });
+    if (unpacked != kSzOk && !SzArchiveDamaged(unpacked)) {
+        // The package is whole: it stays for the next click (a full disk, a
+        // program of the emulator still running), as does the record.
+        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"unpack %s into %s failed with %d, package kept",
+                    package.c_str(), game.c_str(), unpacked);
+        const wchar_t* message = keptPackageMessage(unpacked == kSzErrorDiskFull, unpacked == kSzErrorFileInUse);
+        finishJob([message](KXZulMainFrame& frame) { frame.showFailure(message); });
         return;
     }
     if (unpacked != kSzOk) {
@@ -156,7 +179,7 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         // start: it goes, the emulator stays marked as needed.
         common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"unpack %s failed with %d, package deleted",
                     package.c_str(), unpacked);
-        utility::ufile::deleteIfPresent(package);
+        removePackage(package, stop);
         finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_failed"); });
         return;
     }
@@ -166,12 +189,12 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         return;
     if (repaired == kRepairRefused) {
         // As with a damaged package: it goes, the emulator stays needed.
-        utility::ufile::deleteIfPresent(package);
+        removePackage(package, stop);
         finishJob([](KXZulMainFrame& frame) { frame.showFailure(L"launcher_unpack_failed"); });
         return;
     }
     // Unpacked and repaired: only now is the emulator installed.
-    record.clear();
+    record.clear(stop);
     needPlayer_ = false;
     common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"package %s unpacked and repaired",
                 version.c_str());

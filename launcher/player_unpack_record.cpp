@@ -39,10 +39,17 @@ bool KXPlayerUnpackRecord::read(std::wstring& version) const
     return true;
 }
 
-bool KXPlayerUnpackRecord::write(const std::wstring& version) const
+bool KXPlayerUnpackRecord::write(const std::wstring& version, const utility::ufile::StopCheck& stop) const
 {
     utility::ufile::makeDir(utility::ufile::getParentDir(path_));
-    return utility::ufile::replaceWholeFile(path_, utility::ustring::toUtf8(version));
+    return utility::ufile::replaceWholeFile(path_, utility::ustring::toUtf8(version), stop);
 }
 
-bool KXPlayerUnpackRecord::clear() const { return utility::ufile::deleteIfPresent(path_); }
+bool KXPlayerUnpackRecord::clear(const utility::ufile::StopCheck& stop) const
+{
+    if (utility::ufile::deleteFileWaiting(path_, stop))
+        return true;
+    common::log("KXPlayerUnpackRecord::clear", __LINE__, L"cannot remove %s lastError = %d", path_.c_str(),
+                GetLastError());
+    return false;
+}

@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "foundation/file_in_use.h"
+
 class KXPlayerUnpackRecord {
 public:
     explicit KXPlayerUnpackRecord(const std::wstring& gameDir);
@@ -21,10 +23,12 @@ public:
     bool read(std::wstring& version) const;
     // Written under a temporary name, flushed, then renamed into place (the
     // game folder is made when missing); false logged, with the error in
-    // GetLastError() (a full disk among them).
-    bool write(const std::wstring& version) const;
+    // GetLastError() (a full disk, a record still in use among them). The
+    // rename, and the removal of clear, wait out a file that another program
+    // holds, unless stop says so (utility::ufile::retryWhileInUse).
+    bool write(const std::wstring& version, const utility::ufile::StopCheck& stop) const;
     // True when no record is left; a failure is logged.
-    bool clear() const;
+    bool clear(const utility::ufile::StopCheck& stop) const;
 
 private:
     std::wstring path_;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "7zCrc.h"
+#include "foundation/file_in_use.h"
 #include "foundation/log.h"
 #include "foundation/sz/sz_crc.h"
 #include "foundation/sz/sz_fault.h"
@@ -119,6 +120,24 @@ void SzDirSink::fail(SzResultCode code)
 
 void SzDirSink::failWriting(DWORD err) { fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile); }
 
+void SzDirSink::failPlacing(DWORD err)
+{
+    if (utility::ufile::isDiskFullError(err)) {
+        fail(kSzErrorDiskFull);
+    } else if (utility::ufile::isInUseError(err)) {
+        fail(kSzErrorFileInUse);
+    } else if (err == ERROR_CANCELLED) {
+        fail(kSzErrorCancelled);
+    } else {
+        fail(kSzErrorOpenFile);
+    }
+}
+
+utility::ufile::StopCheck SzDirSink::stopCheck()
+{
+    return [this] { return callback_ && !callback_->shouldContinue(); };
+}
+
 // Copies the item's name and turns it into a path below the target folder.
 bool SzDirSink::itemPath(UInt32 index, std::wstring& path)
 {
@@ -181,33 +200,19 @@ bool SzDirSink::openFile(UInt32 index, const std::wstring& path)
     return createFile(path, index);
 }
 
-// A file in use (a program that is ending, a scanner) is waited for a while;
-// a stop still takes effect within a step.
+// A file in use (a program that is ending, a scanner) is waited for; a stop
+// ends the wait at once.
 bool SzDirSink::createFile(const std::wstring& path, UInt32 index)
 {
-    const DWORD kInUseWaitMs = 2000;
-    const DWORD kStepMs = 50;
-    for (DWORD waited = 0;; waited += kStepMs) {
-        const std::wstring part = SzPartPath(path, index);
-        if ((part == path || SzReplaceable(path)) && file_.create(part)) {
-            return true;
-        }
-        const DWORD err = GetLastError();
-        const bool inUse = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
-        if (!inUse || waited >= kInUseWaitMs) {
-            common::log("SzDirSink::openNextFile", __LINE__, L"cannot create %s lastError = %d", path.c_str(), err);
-            if (utility::ufile::isDiskFullError(err)) {
-                fail(kSzErrorDiskFull);
-            }
-            return false;
-        }
-        if (callback_ && !callback_->shouldContinue()) {
-            common::log("SzDirSink::openNextFile", __LINE__, L"stopped by the caller while %s is in use", path.c_str());
-            fail(kSzErrorCancelled);
-            return false;
-        }
-        Sleep(kStepMs);
+    const std::wstring part = SzPartPath(path, index);
+    if (utility::ufile::retryWhileInUse(
+            path, [&] { return (part == path || SzReplaceable(path)) && file_.create(part); }, stopCheck())) {
+        return true;
     }
+    const DWORD err = GetLastError();
+    common::log("SzDirSink::openNextFile", __LINE__, L"cannot create %s lastError = %d", path.c_str(), err);
+    failPlacing(err);
+    return false;
 }
 
 // The openers made it ahead (or failed, and the writer tries again).
@@ -249,9 +254,9 @@ void SzDirSink::closeFile(bool whole)
         return;  // written under its own name
     }
     if (!whole) {
-        DeleteFileW(part.c_str());
-    } else if (!SzPutInPlace(part, filePath_)) {
-        fail(kSzErrorOpenFile);
+        SzRemoveFile(part, stopCheck());
+    } else if (!SzPutInPlace(part, filePath_, stopCheck())) {
+        failPlacing(GetLastError());
     }
 }
 
@@ -264,14 +269,14 @@ void SzDirSink::end(SRes result)
     // A file still open here was cut short.
     closeFile(false);
     if (opener_.started()) {
-        opener_.end(result != SZ_OK || errorCode_ != 0);
+        opener_.end(stopCheck());
         if (opener_.failed() && errorCode_ == 0) {
             // The file that could not be put in place names the failure.
             std::vector<UInt16> name;
             std::wstring path;
             safePath(static_cast<UInt32>(opener_.failedIndex()), name, path);
             lstrcpynW(itemName_, reinterpret_cast<const wchar_t*>(name.data()), static_cast<int>(kSzItemNameChars));
-            fail(utility::ufile::isDiskFullError(opener_.failedError()) ? kSzErrorDiskFull : kSzErrorOpenFile);
+            failPlacing(opener_.failedError());
         }
         if (db_ && itemIndex_ < db_->NumFiles) {
             folders_.removeUnkept();
@@ -292,7 +297,7 @@ void SzDirSink::removeStaleParts()
     for (UInt32 i = 0; i < db_->NumFiles; i++) {
         std::wstring path;
         if (!SzArEx_IsDir(db_, i) && safePath(i, name, path) && SzPartPath(path, i) != path) {
-            removed += SzRemoveStaleParts(path);
+            removed += SzRemoveStaleParts(path, stopCheck());
         }
     }
     if (removed != 0) {

@@ -63,7 +63,7 @@ public:
     // programs and libraries (SzRemoveStaleParts).
     void end(SRes result) override;
 
-    // 0, or 1005, 1015, 1016, 1017, 1018: the first error wins.
+    // 0, or 1005, 1015, 1016, 1017, 1018, 1019: the first error wins.
     SzResultCode errorCode() const { return errorCode_; }
     // The last item handled.
     const wchar_t* itemName() const { return itemName_; }
@@ -90,6 +90,13 @@ private:
     // A write, flush or close of an output file failed with err: 1018 for
     // lack of space, else 1016.
     void failWriting(DWORD err);
+    // Creating an output file or putting it in place failed with err: 1018
+    // for lack of space, 1019 for a file still in use after its wait, 1017
+    // after a stop, else 1015.
+    void failPlacing(DWORD err);
+    // The caller's stop for the waits for files in use (asked on this
+    // thread only): the callback said not to go on.
+    utility::ufile::StopCheck stopCheck();
     void removeStaleParts();
 
     SzResultCode errorCode_ = 0;

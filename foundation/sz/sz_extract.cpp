@@ -307,6 +307,21 @@ SzResultCode SzResultToCode(int sdkResult)
     }
 }
 
+bool SzArchiveDamaged(SzResultCode code)
+{
+    switch (code) {
+    case kSzErrorData:
+    case kSzErrorUnsupported:
+    case kSzErrorCrc:
+    case kSzErrorInputEof:
+    case kSzErrorArchive:
+    case kSzErrorNoArchive:
+        return true;
+    default:
+        return false;
+    }
+}
+
 SzThreading SzDefaultThreading() { return {SzProcessorCount(), SzDefaultMemoryBudget()}; }
 
 SRes SzExtractAll(ISeekInStream* input, SzOutSink* sink, bool pipelined, const SzThreading& threading)

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-// Result of an extraction: 0 for success, else one of 1000..1018.
+// Result of an extraction: 0 for success, else one of 1000..1019.
 typedef int32_t SzResultCode;
 
 enum {
@@ -32,12 +32,22 @@ enum {
     kSzErrorWriteFile = 1016,    // writing an output file failed
     kSzErrorCancelled = 1017,    // the callback asked to stop
     kSzErrorDiskFull = 1018,     // creating or writing an output file failed for lack of space (112, 39)
+    kSzErrorFileInUse = 1019,    // an output file, or the file it replaces, stayed in use by another program
+                                 // (32, 33, 5) through the whole wait for it (utility::ufile::retryWhileInUse)
 };
+
+// Whether code says the archive itself is damaged: its bytes fail a check,
+// end early, or do not form an archive this layer can read (1001, 1003,
+// 1005, 1006, 1013, 1014). Only then is an archive worth fetching again;
+// any other failure comes from the disk, the memory or a stop.
+bool SzArchiveDamaged(SzResultCode code);
 
 // Implemented by the caller of a folder extraction. Not owned by the layer.
 class SzExtractCallback {
 public:
-    // Asked before every write to an output file; false stops the extraction (1017).
+    // Asked before every write to an output file, and now and then while
+    // the extraction waits (for decoded bytes, for a file in use, for the
+    // last files to be put in place); false stops the extraction (1017).
     virtual bool shouldContinue() = 0;
     // After every write: the current item, its index, the number of items,
     // the bytes written so far and the archive's whole unpacked size.

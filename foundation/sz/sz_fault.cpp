@@ -52,15 +52,28 @@ bool SzFlushFileBuffers(HANDLE file)
     return false;
 }
 
+namespace {
+DWORD environmentMs(const wchar_t* name)
+{
+    wchar_t value[16] = {0};
+    const DWORD length = GetEnvironmentVariableW(name, value, 16);
+    return length > 0 && length < 16 ? static_cast<DWORD>(wcstoul(value, nullptr, 10)) : 0;
+}
+}  // namespace
+
 void SzPassSlowWrite()
 {
-    static const DWORD pauseMs = [] {
-        wchar_t value[16] = {0};
-        const DWORD length = GetEnvironmentVariableW(L"ZUL_TEST_SLOW_UNPACK_MS", value, 16);
-        return length > 0 && length < 16 ? static_cast<DWORD>(wcstoul(value, nullptr, 10)) : 0;
-    }();
+    static const DWORD pauseMs = environmentMs(L"ZUL_TEST_SLOW_UNPACK_MS");
     if (pauseMs != 0)
         Sleep(pauseMs);
+}
+
+void SzPassSlowPutInPlace(const utility::ufile::StopCheck& stop)
+{
+    const DWORD kSliceMs = 20;
+    const DWORD pauseMs = environmentMs(L"ZUL_TEST_SLOW_PUT_IN_PLACE_MS");
+    for (DWORD slept = 0; slept < pauseMs && !(stop && stop()); slept += kSliceMs)
+        Sleep(kSliceMs);
 }
 
 #endif

@@ -7,11 +7,13 @@
 //
 // A test build can make one of those places throw, once, as a failed
 // allocation would, the flush of a whole output file fail, once, as a full
-// disk would, and the output files' writes slow; a shipped build has no such
-// points.
+// disk would, the output files' writes slow, and the programs' parts slow to
+// be put in place; a shipped build has no such points.
 #pragma once
 
 #include <windows.h>
+
+#include "foundation/file_in_use.h"
 
 enum class SzFaultPoint {
     kNone,
@@ -36,9 +38,16 @@ bool SzFlushFileBuffers(HANDLE file);
 // once) milliseconds when set, as a slow disk would, without a look at any
 // stop, as a real write has none.
 void SzPassSlowWrite();
+// Before each part of a program is put in place: pauses
+// ZUL_TEST_SLOW_PUT_IN_PLACE_MS (read each time, so that a test may set it
+// for one extraction) milliseconds when set, long enough for another
+// program to open the part just closed, as a scanner does; stop ends the
+// pause, as it ends every wait of an extraction.
+void SzPassSlowPutInPlace(const utility::ufile::StopCheck& stop);
 #else
 inline void SzPassFaultPoint(SzFaultPoint) {}
 // FlushFileBuffers of an output file; false with the error in GetLastError().
 inline bool SzFlushFileBuffers(HANDLE file) { return FlushFileBuffers(file) != FALSE; }
 inline void SzPassSlowWrite() {}
+inline void SzPassSlowPutInPlace(const utility::ufile::StopCheck&) {}
 #endif

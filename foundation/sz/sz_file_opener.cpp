@@ -5,17 +5,28 @@
 
 namespace {
 const wchar_t kPartMark[] = L".zul~";
-}
+// The kinds of file that Windows loads as program images, and so will not
+// let anyone open for writing while one is loaded.
+const wchar_t* const kProgramImages[] = {L".exe", L".dll", L".sys", L".ocx", L".cpl", L".drv", L".scr"};
+// How often end() asks the caller's stop while the closing thread works.
+const DWORD kStopPollMs = 20;
+}  // namespace
 
 std::wstring SzPartPath(const std::wstring& path, size_t index)
 {
     const size_t dot = path.rfind(L'.');
-    const bool program = dot != std::wstring::npos &&
-                         (_wcsicmp(path.c_str() + dot, L".exe") == 0 || _wcsicmp(path.c_str() + dot, L".dll") == 0);
-    return program ? path + kPartMark + std::to_wstring(index) : path;
+    if (dot == std::wstring::npos) {
+        return path;
+    }
+    for (const wchar_t* kind : kProgramImages) {
+        if (_wcsicmp(path.c_str() + dot, kind) == 0) {
+            return path + kPartMark + std::to_wstring(index);
+        }
+    }
+    return path;
 }
 
-unsigned SzRemoveStaleParts(const std::wstring& path)
+unsigned SzRemoveStaleParts(const std::wstring& path, const utility::ufile::StopCheck& stop)
 {
     const size_t nameAt = path.rfind(L'\\') + 1;  // npos + 1 == 0: no folder
     const std::wstring stem = path.substr(nameAt) + kPartMark;
@@ -39,14 +50,19 @@ unsigned SzRemoveStaleParts(const std::wstring& path)
     }
     unsigned removed = 0;
     for (const std::wstring& part : parts) {
-        if (DeleteFileW(part.c_str())) {
-            removed++;
-        } else {
-            DWORD err = GetLastError();
-            common::log("SzRemoveStaleParts", __LINE__, L"cannot remove %s lastError = %d", part.c_str(), err);
-        }
+        removed += SzRemoveFile(part, stop) ? 1 : 0;
     }
     return removed;
+}
+
+bool SzRemoveFile(const std::wstring& path, const utility::ufile::StopCheck& stop)
+{
+    if (utility::ufile::deleteFileWaiting(path, stop)) {
+        return true;
+    }
+    const DWORD err = GetLastError();
+    common::log("SzRemoveFile", __LINE__, L"cannot remove %s lastError = %d", path.c_str(), err);
+    return false;
 }
 
 bool SzReplaceable(const std::wstring& path)
@@ -60,25 +76,17 @@ bool SzReplaceable(const std::wstring& path)
     return true;
 }
 
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const std::atomic<bool>* giveUp)
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const utility::ufile::StopCheck& stop)
 {
-    const DWORD kInUseWaitMs = 2000;
-    const DWORD kStepMs = 50;
-    for (DWORD waited = 0;; waited += kStepMs) {
-        if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-            return true;
-        }
-        const DWORD err = GetLastError();
-        // A file held open without sharing its deletion, or a program that
-        // runs, refuses to be replaced with one of these.
-        const bool inUse = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
-        if (!inUse || waited >= kInUseWaitMs || (giveUp && *giveUp)) {
-            common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
-            DeleteFileW(part.c_str());
-            return false;
-        }
-        Sleep(kStepMs);
+    SzPassSlowPutInPlace(stop);
+    if (utility::ufile::moveFileWaiting(part, path, MOVEFILE_REPLACE_EXISTING, stop)) {
+        return true;
     }
+    const DWORD err = GetLastError();
+    common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
+    SzRemoveFile(part, stop);
+    SetLastError(err);
+    return false;
 }
 
 bool SzFileOpener::startThread(std::thread& thread, void (SzFileOpener::*work)())
@@ -151,17 +159,21 @@ void SzFileOpener::openAhead()
         if (item.kind == kFolder) {
             folders_.make(item.path, false);
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
+            // With DELETE, so that undoAhead can let a file it made go as
+            // it closes (a program that reads it meanwhile must share its
+            // deletion, as scanners do).
             const std::wstring part = SzPartPath(item.path, index);
             if (part == item.path) {
-                slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE | DELETE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
                 slot.created = slot.file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
             } else if (SzReplaceable(item.path)) {
                 // A part left by an extraction that was cut off is ours to
                 // empty. A file there that cannot be replaced gets no part:
                 // the writer then fails at it.
-                slot.file.reset(CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                slot.file.reset(CreateFileW(part.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
                 slot.created = slot.file.valid();
             }
         }
@@ -225,6 +237,16 @@ void SzFileOpener::close(HANDLE file, const std::wstring& path, size_t index, bo
 // put in place, and the thread returns.
 void SzFileOpener::closeBehind()
 {
+    // However the thread leaves (an exception included), end() hears of it.
+    struct Done {
+        SzFileOpener& opener;
+        ~Done()
+        {
+            opener.closerDone_ = true;
+            opener.closerDonePoint_.wake();
+        }
+    } done{*this};
+    const utility::ufile::StopCheck stop = [this] { return stopped_.load(); };
     for (size_t closed = 0;; closed++) {
         givenBackPoint_.wait([this, closed] { return closed < givenBack_ || ending_; });
         if (closed >= givenBack_) {
@@ -250,13 +272,9 @@ void SzFileOpener::closeBehind()
         if (part == closing.path) {
             // Written under its own name.
         } else if (!closing.keep) {
-            if (!DeleteFileW(part.c_str())) {
-                DWORD err = GetLastError();
-                common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
-                            err);
-            }
-        } else if (!SzPutInPlace(part, closing.path, &abandoned_)) {
-            noteFailure(closing.index, ERROR_SUCCESS);
+            SzRemoveFile(part, stop);
+        } else if (!SzPutInPlace(part, closing.path, stop)) {
+            noteFailure(closing.index, GetLastError());
         }
         closing.path = std::wstring();
     }
@@ -271,8 +289,13 @@ void SzFileOpener::noteFailure(size_t index, DWORD error)
     }
 }
 
-// A file the writer never took goes once closed when this extraction made
-// it (a part always); one that was there is closed untouched.
+// A file the writer never took goes as it closes when this extraction made
+// it (a part always); one that was there is closed untouched. Up to kAhead
+// may be waiting when a stop comes, which gives the job a second: marked
+// for deletion through the handle held, a file goes without being opened
+// again by its name, for a quarter of the cost of a delete by name under
+// Wine. No other program can hold it (it is open for writing here), so
+// nothing is waited for.
 void SzFileOpener::undoAhead()
 {
     unsigned removed = 0;
@@ -281,27 +304,27 @@ void SzFileOpener::undoAhead()
         if (!slot.file.valid()) {
             continue;
         }
+        if (slot.created) {
+            FILE_DISPOSITION_INFO dispose = {TRUE};
+            if (SetFileInformationByHandle(slot.file.get(), FileDispositionInfo, &dispose, sizeof(dispose))) {
+                removed++;
+            } else {
+                const DWORD err = GetLastError();
+                common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d",
+                            SzPartPath((*items_)[i].path, i).c_str(), err);
+            }
+        }
         slot.file.reset();
-        if (!slot.created) {
-            continue;
-        }
-        const std::wstring part = SzPartPath((*items_)[i].path, i);
-        if (DeleteFileW(part.c_str())) {
-            removed++;
-        } else {
-            DWORD err = GetLastError();
-            common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d", part.c_str(), err);
-        }
     }
     if (removed != 0) {
         common::log("SzFileOpener::end", __LINE__, L"%u files opened ahead of the writer removed", removed);
     }
 }
 
-void SzFileOpener::end(bool abandoned)
+void SzFileOpener::end(const utility::ufile::StopCheck& stop)
 {
-    if (abandoned) {
-        abandoned_ = true;
+    if (stop && stop()) {
+        stopped_ = true;
     }
     ending_ = true;
     room_.wake();
@@ -319,6 +342,13 @@ void SzFileOpener::end(bool abandoned)
         undoAhead();
     }
     if (closer_.joinable()) {
+        // The closer may be waiting for a file in use: the caller's stop,
+        // asked here on its own thread, is handed to it through stopped_.
+        while (!closerDonePoint_.waitFor([this] { return closerDone_.load(); }, kStopPollMs)) {
+            if (!stopped_ && stop && stop()) {
+                stopped_ = true;
+            }
+        }
         closer_.join();
     }
 }

@@ -11,17 +11,21 @@
 // takes quickly and eight threads take slowly, each in turn. One thread
 // closes the files the writer is done with.
 //
-// Programs and libraries (.exe, .dll) are written under a part name of
-// their own in the same folder (SzPartPath) and put in place under their
-// real name only once written whole and closed (SzPutInPlace, on the
-// closing thread): a process ended in the middle of an extraction leaves no
-// empty or cut program, and a program being replaced keeps its old bytes
-// until the new ones are complete. Other files are written under their own
+// Program images (.exe, .dll, .sys, .ocx, .cpl, .drv, .scr) are written
+// under a part name of their own in the same folder (SzPartPath) and put in
+// place under their real name only once written whole and closed
+// (SzPutInPlace, on the closing thread): a process ended in the middle of an
+// extraction leaves no empty or cut program, and a program being replaced
+// keeps its old bytes until the new ones are complete (Windows opens no
+// loaded image for writing). Other files are written under their own
 // name (renaming each costs too much under Wine): they are opened without
 // truncating what is there, and the writer empties a file with bytes in it
 // when it takes it. When the extraction ends, every file opened ahead that
 // the writer never took is closed, and its part, or the file when this
 // extraction made it, removed.
+//
+// Every rename and delete here waits out a file that another program holds
+// (utility::ufile::retryWhileInUse), unless the caller asked to stop.
 #pragma once
 
 #include <windows.h>
@@ -32,25 +36,29 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/file_in_use.h"
 #include "foundation/scoped_handle.h"
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_sync.h"
 
 // The name item index of an extraction is written under until it is whole:
-// for a program or a library "<path>.zul~<index>" beside it (the index keeps
-// two items of one path apart), else path itself.
+// for a program image "<path>.zul~<index>" beside it (the index keeps two
+// items of one path apart), else path itself.
 std::wstring SzPartPath(const std::wstring& path, size_t index);
 // Removes the files "<path>.zul~<digits>" beside path: parts of the
-// program or library at path that an extraction ended mid-way left, and
-// that one of another index never writes over. One search of the folder;
-// nothing else is touched. Failures are logged; the number removed.
-unsigned SzRemoveStaleParts(const std::wstring& path);
-// Renames a written and closed part to path, replacing a file there.
-// A file in use (a program that is ending, a scanner) is waited for a
-// while, unless giveUp is or becomes true (a stopped extraction). On
-// failure the part is removed, a file at path stays as it was, and the
-// error is logged; false.
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const std::atomic<bool>* giveUp = nullptr);
+// program at path that an extraction ended mid-way left, and that one of
+// another index never writes over. One search of the folder; nothing else
+// is touched. Failures are logged; the number removed.
+unsigned SzRemoveStaleParts(const std::wstring& path, const utility::ufile::StopCheck& stop);
+// Removes a file this extraction made (a part, a file opened ahead), a file
+// in use waited for unless stop says so. A failure is logged; false.
+bool SzRemoveFile(const std::wstring& path, const utility::ufile::StopCheck& stop);
+// Renames a written and closed part to path, replacing a file there. A file
+// in use (a program that is ending, a scanner) is waited for unless stop
+// says so. On failure the part is removed, a file at path stays as it was,
+// and the error is logged and left in GetLastError() (ERROR_CANCELLED after
+// a stop); false.
+bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const utility::ufile::StopCheck& stop);
 
 // True when nothing is at path, or a file there may be written and so
 // replaced (it is not read-only, held without write sharing or a running
@@ -60,8 +68,11 @@ bool SzReplaceable(const std::wstring& path);
 
 class SzFileOpener {
 public:
-    // How many items the openers may run ahead of the writer.
-    static constexpr size_t kAhead = 4096;
+    // How many items the openers may run ahead of the writer: more than
+    // they open while the writer writes a large file, and few enough that a
+    // stop takes back what they opened well within its second (some 0.1 s
+    // under emulated 32-bit Wine).
+    static constexpr size_t kAhead = 1024;
 
 
     explicit SzFileOpener(SzFolderMaker& folders) : folders_(folders) {}
@@ -101,13 +112,15 @@ public:
     void close(HANDLE file, const std::wstring& path, size_t index, bool keep);
     // Stops opening, undoes what was opened ahead and never taken, and
     // returns once every handle given out or opened here is closed and
-    // every whole file is in place. An abandoned extraction (stopped or
-    // failed) waits for no file in use: such a file keeps its old bytes.
-    void end(bool abandoned = false);
+    // every whole file is in place. stop is the caller's, asked on this
+    // thread now and while it waits for the closing thread: once it says
+    // so, no wait for a file in use goes on (such a file keeps its old
+    // bytes; a part left is removed by the next extraction that ends well).
+    void end(const utility::ufile::StopCheck& stop = utility::ufile::StopCheck());
     // A whole file could not be put in place (logged); read after end().
     bool failed() const { return failed_; }
     // The item of the first such file, and the Windows error that failed
-    // it (ERROR_SUCCESS when it is not known).
+    // it (ERROR_SUCCESS when it is not known, ERROR_CANCELLED after a stop).
     size_t failedIndex() const { return failedIndex_; }
     DWORD failedError() const { return failedError_; }
 
@@ -145,7 +158,9 @@ private:
     std::atomic<size_t> next_{0};   // the next item an opener takes
     std::atomic<size_t> taken_{0};  // items the writer is done with
     std::atomic<bool> ending_{false};
-    std::atomic<bool> abandoned_{false};  // set before ending_, read by the closer
+    // The caller asked to stop (set by end() on the writer's thread): the
+    // closer's waits for files in use end.
+    std::atomic<bool> stopped_{false};
     SzWaitPoint room_;    // openers: the writer took items
     SzWaitPoint opened_;  // readier: an item was opened
     SzWaitPoint ready_;   // writer: an item was readied
@@ -161,6 +176,8 @@ private:
     std::unique_ptr<Closing[]> toClose_;
     std::atomic<size_t> givenBack_{0};
     SzWaitPoint givenBackPoint_;  // closer: the writer gave a handle back
+    std::atomic<bool> closerDone_{false};
+    SzWaitPoint closerDonePoint_;  // end(): the closer returned
     std::atomic<bool> failed_{false};
     std::atomic<size_t> failedIndex_{0};
     std::atomic<DWORD> failedError_{ERROR_SUCCESS};

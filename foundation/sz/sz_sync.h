@@ -89,6 +89,23 @@ public:
         sleepers_--;
     }
 
+    // As wait, but returns after about ms at most (or, rarely, for no
+    // reason) whether or not condition() is true; what it is then.
+    template <class Condition>
+    bool waitFor(Condition condition, DWORD ms)
+    {
+        if (condition()) {
+            return true;
+        }
+        std::unique_lock<SzLock> lock(lock_);
+        sleepers_++;
+        if (!condition()) {
+            changed_.waitFor(lock, ms);
+        }
+        sleepers_--;
+        return condition();
+    }
+
     // Called after a change that may make a waiter's condition true.
     void wake()
     {

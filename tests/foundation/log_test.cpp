@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <regex>
+#include <thread>
 
 #include "common/test_util.h"
 #include "foundation/log.h"
@@ -155,6 +158,40 @@ TEST_F(LogFileTest, FileReachingTheCapKeepsItsLastTwoMegabytes)
     common::log("T::cap", 2, L"next");
     text = stopAndRead();
     EXPECT_GT(text.size(), 2097152u);
+}
+
+// The log file is a pipe that nobody reads: once its small buffer is full,
+// the writer thread waits inside its write, as on a disk that stalls. Lines
+// logged meanwhile, a few at a time as a program logs, return at once
+// (beyond the pending limit they are dropped).
+TEST_F(LogFileTest, CallersNeverWaitForAStalledDisk)
+{
+    const std::wstring name = L"\\\\.\\pipe\\zul_log_test_" + std::to_wstring(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1024, 1024, 0,
+                                   nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, pipe);
+    common::startLogging(name);
+    // The writer first reads whether the file starts with a UTF-16 mark.
+    ConnectNamedPipe(pipe, nullptr);
+    DWORD written = 0;
+    WriteFile(pipe, "ab", 2, &written, nullptr);
+    std::atomic<DWORD> longest{0};
+    std::atomic<bool> done{false};
+    std::thread caller([&] {
+        const std::wstring text(200, L'w');
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(50)) {
+            const DWORD before = GetTickCount();
+            common::log("T::stalled", 1, L"%s", text.c_str());
+            longest = std::max<DWORD>(longest, GetTickCount() - before);
+        }
+        done = true;
+    });
+    const bool returned = testutil::pumpUntil([&] { return done.load(); }, 10000);
+    // The writer's write fails once the pipe is gone, and everything ends.
+    CloseHandle(pipe);
+    caller.join();
+    EXPECT_TRUE(returned) << "a caller waited for the writer";
+    EXPECT_LT(longest.load(), 500u);
 }
 
 TEST_F(LogFileTest, BurstBeyondThePendingLimitDropsLinesButNeverCorrupts)

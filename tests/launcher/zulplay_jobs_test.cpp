@@ -81,6 +81,42 @@ std::wstring emptyPrograms(const std::wstring& folder)
     return empty;
 }
 
+size_t filesIn(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    size_t files = 0;
+    do {
+        files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 1;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return files;
+}
+
+// The files of the test package (program.cmake), below the game folder.
+const wchar_t* const kPackageFiles[] = {L"playerversion", L"data\\appversion1000", L"vm\\disk.img",
+                                        L"zulclient.exe",  L"zulrepairer.exe",       L"driverconfig.exe"};
+
+// What an unpack leaves in the game folder only when it has not ended well:
+// programs' parts, its record and the record's temporary file.
+std::wstring unpackLeftovers(const std::wstring& game)
+{
+    std::wstring left;
+    for (const wchar_t* pattern : {L"*.zul~*", L"data\\*.zul~*", L"vm\\*.zul~*", L"playerunpack*"}) {
+        WIN32_FIND_DATAW found;
+        HANDLE search = FindFirstFileW((game + pattern).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            left += std::wstring(found.cFileName) + L" ";
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    return left;
+}
+
 bool folderIsEmpty(const std::wstring& folder)
 {
     WIN32_FIND_DATAW found;
@@ -210,6 +246,22 @@ protected:
     {
         return uidriver::waitForControl(
             window, L"startBtn", [&](const ControlInfo& c) { return c.visible && c.enabled && c.text == text; }, ms);
+    }
+    // The launcher's message box shows expected: kept as a screenshot named
+    // shot, then closed.
+    static void expectNotice(uidriver::Program& launcher, const std::wstring& expected, const std::wstring& shot)
+    {
+        HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
+        ASSERT_NE(nullptr, box);
+        const std::wstring text =
+            uidriver::waitForControl(
+                box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; }, 20000)
+                .text;
+        EXPECT_EQ(testutil::narrow(expected), testutil::narrow(text));
+        testutil::pumpFor(300);  // the box painted
+        uidriver::screenshot(nullptr, shot);
+        click(box, L"closebtn");
+        ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
     }
     static void close(HWND window, uidriver::Program& launcher)
     {
@@ -516,6 +568,175 @@ TEST_F(ZulplayJobs, UnfinishedUnpackIsFinishedAtTheNextStart)
     finish("/f/pkg/player_nodata.7z");
 }
 
+// A scanner holds each file of the game folder for 2.5 s once written, and
+// each program's part before its rename (its close is slow enough for the
+// scanner to open it): the unpack waits for them, and ends with every file
+// of the package in place, byte for byte, and nothing else of it left.
+TEST_F(ZulplayJobs, AScannerHoldingEachNewFileIsWaitedOut)
+{
+    LauncherFolder folder;
+    putDescription("/f/pkg/player.7z", "8.0");
+    testutil::FileHolder holder(folder.game(), 2500);
+    ASSERT_TRUE(holder.watching());
+    testutil::ScopedEnvironmentVariable slowClose(L"ZUL_TEST_SLOW_PUT_IN_PLACE_MS", L"300");
+    uidriver::Program launcher(folder.exe(), L"");
+    HWND window = start(launcher, folder);
+    ASSERT_NE(nullptr, window);
+
+    click(window, L"startBtn");
+    EXPECT_EQ(L"Play", waitForStart(window, L"Play").text);
+    for (const wchar_t* name : kPackageFiles) {
+        SCOPED_TRACE(testutil::narrow(name));
+        const std::string expected = testutil::readFile(testutil::exeDir() + L"player_stage\\" + name);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_TRUE(testutil::readFile(folder.game() + name) == expected);
+    }
+    EXPECT_EQ(L"", unpackLeftovers(folder.game()));
+    EXPECT_TRUE(contains(folder.log(), L".exe.zul~")) << "no program's part was held";
+    close(window, launcher);
+}
+
+// A game folder chosen in the settings (as Pause, which shows only while
+// the package downloads, the job is given a second) ends the job in time,
+// the worker never ended by force: while a program's part waits for a
+// scanner that does not let go of it, and while the files a slow writer had
+// opened ahead (as many as may be) are taken back.
+TEST_F(ZulplayJobs, AFolderChosenInSettingsEndsTheJobInTimeWhileItWaits)
+{
+    // Chooses another folder in the settings once ready() says the job has got that far.
+    auto chooseAFolderWhen = [&](LauncherFolder& folder, HWND window, uidriver::Program& launcher,
+                                 const std::function<bool()>& ready) {
+        ASSERT_TRUE(testutil::pumpUntil(ready, kJobMs));
+        folder.choose(folder.app() + L"zone");
+        click(window, L"setupBtn");
+        HWND setup = uidriver::waitForWindow(kSetupClass, launcher.pid(), 20000);
+        ASSERT_NE(nullptr, setup);
+        click(setup, L"chanagePathBtn");
+        EXPECT_TRUE(folder.waitForLog(L"unpack stopped"));
+        click(setup, L"closebtn");
+        close(window, launcher);
+        EXPECT_FALSE(contains(folder.log(), L"did not stop within")) << "the worker was cut off";
+    };
+    {
+        SCOPED_TRACE("a part held for good");
+        LauncherFolder folder;
+        putDescription("/f/pkg/player.7z", "8.0");
+        testutil::FileHolder holder(folder.game(), 600000, L".zul~");
+        ASSERT_TRUE(holder.watching());
+        testutil::ScopedEnvironmentVariable slowClose(L"ZUL_TEST_SLOW_PUT_IN_PLACE_MS", L"300");
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        chooseAFolderWhen(folder, window, launcher, [&] { return contains(folder.log(), L".exe.zul~"); });
+        EXPECT_TRUE(contains(folder.log(), L"given up: stopped"));
+    }
+    {
+        SCOPED_TRACE("as many files opened ahead as may be");
+        ASSERT_TRUE(server.put("pkg/player_many.7z", testutil::readFile(fixture(L"player_many.7z"))));
+        deleteStoredGameFolder();
+        LauncherFolder folder;
+        putDescription("/f/pkg/player_many.7z", "9.0");
+        testutil::ScopedEnvironmentVariable slowWrites(L"ZUL_TEST_SLOW_UNPACK_MS", L"30");
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        // Once the openers are as far ahead of the slow writer as they may
+        // go, the files grow at the writer's pace only (one per 30 ms).
+        size_t seen = 0;
+        DWORD seenAt = GetTickCount();
+        chooseAFolderWhen(folder, window, launcher, [&] {
+            if (GetTickCount() - seenAt < 500)
+                return false;
+            const size_t now = filesIn(folder.game() + L"many\\");
+            const bool ahead = now >= 1000 && now - seen < 40;
+            seen = now;
+            seenAt = GetTickCount();
+            return ahead;
+        });
+        EXPECT_TRUE(contains(folder.log(), L"files opened ahead of the writer removed"));
+    }
+}
+
+// An unpack that fails keeps the package unless the package is damaged: a
+// program of the emulator that runs (one that does not end when the
+// launcher stops it) cannot be replaced, and after the wait for it the
+// message says so; a folder of the package that cannot be made gets the
+// plain message. Each time the next click unpacks the kept package without
+// a download, and once nothing is in the way the emulator is whole.
+TEST_F(ZulplayJobs, AFailedUnpackKeepsThePackageForTheNextClick)
+{
+    LauncherFolder folder;
+    putDescription("/f/pkg/player.7z", "8.0");
+    {
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        ASSERT_EQ(L"Play", waitForStart(window, L"Play").text);
+        close(window, launcher);
+    }
+    // The update's package, from the configuration's address, is named without a version.
+    testutil::writeFile(folder.game() + L"playerversion", "900");
+    const std::wstring package = folder.app() + L"zulen_1.0.7z";
+    const std::wstring table = folder.app() + L"multi_language.tsv";
+    // Starts the launcher speaking locale, clicks Update and keeps the
+    // message box, which must show the text of key.
+    auto failedUpdate = [&](const std::string& locale, const char* key) {
+        SCOPED_TRACE(locale);
+        if (locale != "en_US") {
+            ASSERT_TRUE(testutil::writeTableSpeaking(ZUL_LAUNCHER_LANGUAGE_TABLE, table, locale));
+        }
+        // In this test build the launcher leaves the programs it stops running.
+        SetEnvironmentVariableW(L"ZUL_TEST_PROCESSES_IGNORE_END", L"1");
+        uidriver::Program launcher(folder.exe(), L"");
+        SetEnvironmentVariableW(L"ZUL_TEST_PROCESSES_IGNORE_END", nullptr);
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        const std::wstring update = testutil::tableText(ZUL_LAUNCHER_LANGUAGE_TABLE, "update_window_text", locale);
+        ASSERT_EQ(update, waitForStart(window, update, 30000).text);
+        click(window, L"startBtn");
+        const std::wstring expected = testutil::tableText(ZUL_LAUNCHER_LANGUAGE_TABLE, key, locale);
+        ASSERT_FALSE(expected.empty());
+        const std::wstring name = testutil::widen(key);
+        ASSERT_NO_FATAL_FAILURE(
+            expectNotice(launcher, expected, locale == "en_US" ? name : testutil::widen(locale) + L"\\" + name));
+        EXPECT_TRUE(testutil::readFile(package) == player);
+        close(window, launcher);
+        DeleteFileW(table.c_str());
+    };
+
+    testutil::writeFile(folder.game() + L"zulrepairer.wait.txt", "600000");
+    uidriver::Program running(folder.game() + L"zulrepairer.exe", L"");
+    std::vector<std::string> locales = {"en_US"};
+    for (const std::string& locale : testutil::longestTextLanguages())
+        locales.push_back(locale);
+    for (const std::string& locale : locales)
+        ASSERT_NO_FATAL_FAILURE(failedUpdate(locale, "launcher_unpack_in_use"));
+    EXPECT_TRUE(folder.waitForLog(L"waiting for " + folder.game() + L"zulrepairer.exe: in use"));
+    EXPECT_TRUE(folder.waitForLog(L"failed with 1019, package kept"));
+    folder.endStandIns();
+    DeleteFileW((folder.game() + L"zulrepairer.wait.txt").c_str());
+
+    testutil::removeTree(folder.game() + L"vm");
+    testutil::writeFile(folder.game() + L"vm", "a file where the package has a folder");
+    ASSERT_NO_FATAL_FAILURE(failedUpdate("en_US", "launcher_unpack_kept"));
+    EXPECT_TRUE(folder.waitForLog(L"failed with 1015, package kept"));
+    DeleteFileW((folder.game() + L"vm").c_str());
+
+    uidriver::Program launcher(folder.exe(), L"");
+    HWND window = start(launcher, folder);
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(L"Update", waitForStart(window, L"Update", 30000).text);
+    click(window, L"startBtn");
+    EXPECT_EQ(L"Play", waitForStart(window, L"Play").text);
+    EXPECT_TRUE(folder.waitForLog(L"unpacked again from the kept package"));
+    EXPECT_EQ(1, server.count("/f/pkg/player_nodata.7z"));
+    EXPECT_GT(fileSize(folder.game() + L"vm\\disk.img"), 0u);
+    close(window, launcher);
+}
+
 // On the world's small drive, filled up: an unpack that runs out of space
 // keeps the whole package, and a download that does stops at its first try.
 // Each says so, and a click once there is room finishes the job.
@@ -527,20 +748,6 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
                                   L"has been kept: please free some space and try again.";
     const std::wstring noDownload =
         L"There is not enough free space on the drive to download the package. Please free some space and try again.";
-    auto expectNotice = [&](uidriver::Program& launcher, const std::wstring& expected, const std::wstring& shot) {
-        HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
-        ASSERT_NE(nullptr, box);
-        const std::wstring text =
-            uidriver::waitForControl(
-                box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; }, 20000)
-                .text;
-        EXPECT_EQ(testutil::narrow(expected), testutil::narrow(text));
-        testutil::pumpFor(300);  // the box painted
-        uidriver::screenshot(nullptr, shot);
-        click(box, L"closebtn");
-        ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
-    };
-
     {
         // The launcher and its package on C:, the game folder on the small drive.
         LauncherFolder folder;

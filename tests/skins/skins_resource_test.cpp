@@ -170,6 +170,8 @@ const std::vector<std::wstring> kCodeKeys = {L"font_name",
                                              L"launcher_unpack_failed",
                                              L"launcher_download_no_space",
                                              L"launcher_unpack_no_space",
+                                             L"launcher_unpack_in_use",
+                                             L"launcher_unpack_kept",
                                              L"launcher_start_failed",
                                              L"update_window_text",
                                              L"update_currentVersion",
@@ -212,6 +214,8 @@ const std::vector<CodeText> kCodeTexts = {
     {L"descriptlabel", L"launcher_unpack_failed"},
     {L"descriptlabel", L"launcher_download_no_space"},
     {L"descriptlabel", L"launcher_unpack_no_space"},
+    {L"descriptlabel", L"launcher_unpack_in_use"},
+    {L"descriptlabel", L"launcher_unpack_kept"},
     {L"descriptlabel", L"launcher_start_failed"},
 };
 // The update offer while it downloads, and after a download failed.

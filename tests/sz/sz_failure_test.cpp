@@ -115,22 +115,17 @@ TEST(SzFailure, UnwritableTargetsGive1015)
     testutil::TempDir target;
     ASSERT_TRUE(testutil::writeFile(target.file(L"one.txt"), "held"));
     ASSERT_TRUE(testutil::writeFile(target.file(L"plain"), "a file, not a folder"));
-    HANDLE held = CreateFileW(target.file(L"one.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    for (const std::wstring& folder : {target.path(), std::wstring(), target.file(L"plain")}) {
+    for (const std::wstring& folder : {std::wstring(), target.file(L"plain")}) {
         SCOPED_TRACE(testutil::narrow(folder));
         RecordingCallback callback;
         EXPECT_EQ(kSzErrorOpenFile, sztest::extractToDir(archive, folder, &callback));
         EXPECT_EQ(std::vector<int32_t>{kSzErrorOpenFile}, callback.results);
     }
-    CloseHandle(held);
-    EXPECT_EQ("held", testutil::readFile(target.file(L"one.txt")));
 
     // Held for a moment only (a program that is ending): written once let go.
     for (unsigned threads : {1u, 8u}) {
-        held = CreateFileW(target.file(L"one.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE held = CreateFileW(target.file(L"one.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
         std::thread letGo([held] {
             Sleep(300);

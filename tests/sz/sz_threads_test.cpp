@@ -9,12 +9,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 #include <set>
 
 #include "7zCrc.h"
 #include "common/test_util.h"
-#include "foundation/log.h"
 #include "foundation/sz/sz_fault.h"
 #include "sz_test_support.h"
 
@@ -25,38 +23,6 @@ namespace {
 const uint64_t kGiB = 1ull << 30;
 const SzThreading kOneThread = {1, kGiB};
 const SzThreading kEightThreads = {8, kGiB};
-
-// The layer's log lines, which tell how many threads decoded a folder.
-std::mutex gLogMutex;
-std::wstring gLog;
-
-void captureLog(const char*, int, const wchar_t* message)
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLog += message;
-    gLog += L"\n";
-}
-
-class LogCapture {
-public:
-    LogCapture()
-    {
-        std::lock_guard<std::mutex> lock(gLogMutex);
-        gLog.clear();
-        common::setLogSink(&captureLog);
-    }
-    ~LogCapture() { common::setLogSink(nullptr); }
-    // The threads the last planned folder was decoded on; 0 when none was planned.
-    unsigned threads()
-    {
-        std::lock_guard<std::mutex> lock(gLogMutex);
-        const size_t at = gLog.rfind(L" threads, budget");
-        if (at == std::wstring::npos)
-            return 0;
-        const size_t start = gLog.rfind(L' ', at - 1) + 1;
-        return static_cast<unsigned>(_wtoi(gLog.substr(start, at - start).c_str()));
-    }
-};
 
 uint64_t packedSize(const std::string& archive)
 {
@@ -80,7 +46,7 @@ TEST(SzThreads, DecodesOnThreadsWithinAnyBudget)
         SCOPED_TRACE(testing::Message() << c.threading.threads << " threads, budget " << c.threading.memoryBudget);
         testutil::TempDir target;
         RecordingCallback callback;
-        LogCapture log;
+        sztest::LogCapture log;
         EXPECT_EQ(kSzOk, SzExtractToDir(archive.data(), static_cast<uint32_t>(archive.size()), target.path(), &callback,
                                         c.threading));
         EXPECT_EQ(c.threads, log.threads());
