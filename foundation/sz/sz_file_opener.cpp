@@ -7,15 +7,19 @@ namespace {
 const wchar_t kPartMark[] = L".zul~";
 }
 
-std::wstring SzPartPath(const std::wstring& path, size_t index)
+bool SzIsProgramImage(const std::wstring& path)
 {
     const size_t dot = path.rfind(L'.');
-    const bool program = dot != std::wstring::npos &&
-                         (_wcsicmp(path.c_str() + dot, L".exe") == 0 || _wcsicmp(path.c_str() + dot, L".dll") == 0);
-    return program ? path + kPartMark + std::to_wstring(index) : path;
+    return dot != std::wstring::npos &&
+           (_wcsicmp(path.c_str() + dot, L".exe") == 0 || _wcsicmp(path.c_str() + dot, L".dll") == 0);
 }
 
-unsigned SzRemoveStaleParts(const std::wstring& path)
+std::wstring SzPartPath(const std::wstring& path, size_t index)
+{
+    return SzIsProgramImage(path) ? path + kPartMark + std::to_wstring(index) : path;
+}
+
+unsigned SzRemoveStaleParts(SzFolderMaker& folders, const std::wstring& path)
 {
     const size_t nameAt = path.rfind(L'\\') + 1;  // npos + 1 == 0: no folder
     const std::wstring stem = path.substr(nameAt) + kPartMark;
@@ -39,7 +43,7 @@ unsigned SzRemoveStaleParts(const std::wstring& path)
     }
     unsigned removed = 0;
     for (const std::wstring& part : parts) {
-        if (DeleteFileW(part.c_str())) {
+        if (folders.removeFile(part)) {
             removed++;
         } else {
             DWORD err = GetLastError();
@@ -49,23 +53,14 @@ unsigned SzRemoveStaleParts(const std::wstring& path)
     return removed;
 }
 
-bool SzReplaceable(const std::wstring& path)
-{
-    HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    }
-    CloseHandle(probe);
-    return true;
-}
-
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const std::atomic<bool>* giveUp)
+bool SzPutInPlace(SzFolderMaker& folders, const std::wstring& part, const std::wstring& path, ULONGLONG written,
+                  const std::atomic<bool>* giveUp)
 {
     const DWORD kInUseWaitMs = 2000;
     const DWORD kStepMs = 50;
     for (DWORD waited = 0;; waited += kStepMs) {
-        if (MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        utility::ScopedHandle file = folders.openWritten(part, written);
+        if (file.valid() && folders.rename(file.get(), path)) {
             return true;
         }
         const DWORD err = GetLastError();
@@ -74,7 +69,9 @@ bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const std:
         const bool inUse = err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION || err == ERROR_ACCESS_DENIED;
         if (!inUse || waited >= kInUseWaitMs || (giveUp && *giveUp)) {
             common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
-            DeleteFileW(part.c_str());
+            if (file.valid()) {
+                utility::removeOnClose(file.get());
+            }
             return false;
         }
         Sleep(kStepMs);
@@ -151,18 +148,14 @@ void SzFileOpener::openAhead()
         if (item.kind == kFolder) {
             folders_.make(item.path, false);
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
+            // A file there that cannot be replaced gets no part: the writer
+            // then fails at it. A part left by an extraction that was cut
+            // off is ours to empty.
             const std::wstring part = SzPartPath(item.path, index);
-            if (part == item.path) {
-                slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-                slot.created = slot.file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
-            } else if (SzReplaceable(item.path)) {
-                // A part left by an extraction that was cut off is ours to
-                // empty. A file there that cannot be replaced gets no part:
-                // the writer then fails at it.
-                slot.file.reset(CreateFileW(part.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-                slot.created = slot.file.valid();
+            if (part == item.path || folders_.replaceable(item.path)) {
+                bool existed = false;
+                slot.file = folders_.openFile(part, existed);
+                slot.created = slot.file.valid() && !existed;
             }
         }
         slot.stage = kOpened;
@@ -231,9 +224,20 @@ void SzFileOpener::closeBehind()
             return;
         }
         Closing& closing = toClose_[closed];
+        const std::wstring part = SzPartPath(closing.path, closing.index);
         if (flushFiles_ && closing.keep && !SzFlushFileBuffers(closing.file)) {
             DWORD err = GetLastError();
             common::log("SzFileOpener::closeBehind", __LINE__, L"cannot flush %s lastError = %d",
+                        closing.path.c_str(), err);
+            closing.keep = false;
+            noteFailure(closing.index, err);
+        }
+        // Once closed, the part is known again by its identity: only the
+        // file written is put in place.
+        ULONGLONG written = 0;
+        if (part != closing.path && closing.keep && !utility::fileIndexOf(closing.file, written)) {
+            DWORD err = GetLastError();
+            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot identify %s lastError = %d",
                         closing.path.c_str(), err);
             closing.keep = false;
             noteFailure(closing.index, err);
@@ -246,16 +250,15 @@ void SzFileOpener::closeBehind()
             closing.keep = false;
             noteFailure(closing.index, err);
         }
-        const std::wstring part = SzPartPath(closing.path, closing.index);
         if (part == closing.path) {
             // Written under its own name.
         } else if (!closing.keep) {
-            if (!DeleteFileW(part.c_str())) {
+            if (!folders_.removeFile(part)) {
                 DWORD err = GetLastError();
                 common::log("SzFileOpener::closeBehind", __LINE__, L"cannot remove %s lastError = %d", part.c_str(),
                             err);
             }
-        } else if (!SzPutInPlace(part, closing.path, &abandoned_)) {
+        } else if (!SzPutInPlace(folders_, part, closing.path, written, &abandoned_)) {
             noteFailure(closing.index, ERROR_SUCCESS);
         }
         closing.path = std::wstring();
@@ -272,7 +275,8 @@ void SzFileOpener::noteFailure(size_t index, DWORD error)
 }
 
 // A file the writer never took goes once closed when this extraction made
-// it (a part always); one that was there is closed untouched.
+// it (a part always), known again by its identity; one that was there is
+// closed untouched.
 void SzFileOpener::undoAhead()
 {
     unsigned removed = 0;
@@ -281,12 +285,16 @@ void SzFileOpener::undoAhead()
         if (!slot.file.valid()) {
             continue;
         }
-        slot.file.reset();
-        if (!slot.created) {
+        const std::wstring part = SzPartPath((*items_)[i].path, i);
+        if (!slot.created && part == (*items_)[i].path) {
+            slot.file.reset();
             continue;
         }
-        const std::wstring part = SzPartPath((*items_)[i].path, i);
-        if (DeleteFileW(part.c_str())) {
+        ULONGLONG opened = 0;
+        const bool known = utility::fileIndexOf(slot.file.get(), opened);
+        slot.file.reset();
+        utility::ScopedHandle file = known ? folders_.openWritten(part, opened) : utility::ScopedHandle();
+        if (file.valid() && utility::removeOnClose(file.get())) {
             removed++;
         } else {
             DWORD err = GetLastError();

@@ -21,7 +21,9 @@
 // truncating what is there, and the writer empties a file with bytes in it
 // when it takes it. When the extraction ends, every file opened ahead that
 // the writer never took is closed, and its part, or the file when this
-// extraction made it, removed.
+// extraction made it, removed. Every file is made, opened, renamed and
+// removed through its folder's handle (SzFolderMaker): nothing follows a
+// link planted below the target folder.
 #pragma once
 
 #include <windows.h>
@@ -36,6 +38,8 @@
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_sync.h"
 
+// Whether path names a file that Windows loads as a program image.
+bool SzIsProgramImage(const std::wstring& path);
 // The name item index of an extraction is written under until it is whole:
 // for a program or a library "<path>.zul~<index>" beside it (the index keeps
 // two items of one path apart), else path itself.
@@ -43,20 +47,17 @@ std::wstring SzPartPath(const std::wstring& path, size_t index);
 // Removes the files "<path>.zul~<digits>" beside path: parts of the
 // program or library at path that an extraction ended mid-way left, and
 // that one of another index never writes over. One search of the folder;
-// nothing else is touched. Failures are logged; the number removed.
-unsigned SzRemoveStaleParts(const std::wstring& path);
-// Renames a written and closed part to path, replacing a file there.
-// A file in use (a program that is ending, a scanner) is waited for a
-// while, unless giveUp is or becomes true (a stopped extraction). On
-// failure the part is removed, a file at path stays as it was, and the
-// error is logged; false.
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const std::atomic<bool>* giveUp = nullptr);
-
-// True when nothing is at path, or a file there may be written and so
-// replaced (it is not read-only, held without write sharing or a running
-// program); else false with the error in GetLastError(). Asked before a
-// part is made, so that such a file fails the extraction at its own item.
-bool SzReplaceable(const std::wstring& path);
+// nothing else is touched, and a part that is a link stays (logged).
+// Failures are logged; the number removed.
+unsigned SzRemoveStaleParts(SzFolderMaker& folders, const std::wstring& path);
+// Renames a written and closed part to path, replacing a file there, when
+// the part is still the file written (written: its index before it was
+// closed). A file in use (a program that is ending, a scanner) is waited
+// for a while, unless giveUp is or becomes true (a stopped extraction). On
+// failure the part is removed (unless it is not the file written), a file
+// at path stays as it was, and the error is logged; false.
+bool SzPutInPlace(SzFolderMaker& folders, const std::wstring& part, const std::wstring& path, ULONGLONG written,
+                  const std::atomic<bool>* giveUp = nullptr);
 
 class SzFileOpener {
 public:

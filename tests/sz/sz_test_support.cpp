@@ -1,9 +1,11 @@
 #include "sz_test_support.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "7zCrc.h"
 #include "common/test_util.h"
+#include "foundation/log.h"
 
 namespace sztest {
 
@@ -53,6 +55,46 @@ std::string diffTrees(const Tree& expected, const Tree& actual)
             report += "extra: " + testutil::narrow(entry.first) + "\n";
     }
     return report;
+}
+
+namespace {
+std::mutex gLogMutex;
+std::wstring gLog;
+
+void captureLog(const char*, int, const wchar_t* message)
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gLog += message;
+    gLog += L"\n";
+}
+}  // namespace
+
+LogCapture::LogCapture()
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    gLog.clear();
+    common::setLogSink(&captureLog);
+}
+
+LogCapture::~LogCapture() { common::setLogSink(nullptr); }
+
+size_t LogCapture::count(const std::wstring& text)
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    size_t lines = 0;
+    for (size_t at = gLog.find(text); at != std::wstring::npos; at = gLog.find(text, gLog.find(L'\n', at)))
+        lines++;
+    return lines;
+}
+
+unsigned LogCapture::threads()
+{
+    std::lock_guard<std::mutex> lock(gLogMutex);
+    const size_t at = gLog.rfind(L" threads, budget");
+    if (at == std::wstring::npos)
+        return 0;
+    const size_t start = gLog.rfind(L' ', at - 1) + 1;
+    return static_cast<unsigned>(_wtoi(gLog.substr(start, at - start).c_str()));
 }
 
 bool RecordingCallback::shouldContinue()

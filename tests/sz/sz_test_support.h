@@ -44,6 +44,19 @@ public:
     std::vector<int32_t> results;
 };
 
+// The layer's log lines while it lives (the process's log sink).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    // How many lines hold text.
+    size_t count(const std::wstring& text);
+    // The threads the last planned folder was decoded on; 0 when none was planned.
+    unsigned threads();
+};
+
 // SzExtractToDir on the bytes of archive.
 SzResultCode extractToDir(const std::string& archive, const std::wstring& target, SzExtractCallback* callback);
 // SzExtractInMemory on the bytes of archive; items collected by name ('/' kept).
