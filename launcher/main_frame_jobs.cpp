@@ -9,6 +9,7 @@
 
 #include <rapidjson/document.h>
 
+#include "foundation/guarded_folder.h"
 #include "foundation/log.h"
 #include "foundation/process.h"
 #include "foundation/trusted_program.h"
@@ -21,7 +22,6 @@
 #include "launcher/services/curl_downloader.h"
 #include "launcher/services/file_download.h"
 #include "launcher/services/file_ex.h"
-#include "launcher/services/file_handle.h"
 #include "launcher/services/process_ex.h"
 #include "launcher/services/zul_model.h"
 
@@ -276,12 +276,13 @@ void KXZulMainFrame::_threadDownloadApk(const std::wstring& game)
 
 bool KXZulMainFrame::writeLocalAppVersion(const std::wstring& gameDir, int version)
 {
+    // The game folder is one others may write to: nothing planted there is
+    // followed.
     const std::wstring path = rules::localAppVersionPath(gameDir);
-    utility::ufile::makeDir(gameDir + L"data");
-    utility::ufile::deleteIfPresent(path);
-    utility::FileHandle file;
-    const std::string digits = std::to_string(version);
-    if (!file.open(path, true) || !file.write(digits.data(), static_cast<DWORD>(digits.size()))) {
+    const std::wstring relative = path.substr(utility::ufile::withSeparator(gameDir).size());
+    const utility::GuardedFolder game(gameDir);
+    if (!game.valid() || !game.makeDirs(relative.substr(0, relative.rfind(L'\\'))) ||
+        !game.replaceWholeFile(relative, std::to_string(version))) {
         common::log("KXZulMainFrame::writeLocalAppVersion", __LINE__, L"write %s failed lastError = %d", path.c_str(),
                     GetLastError());
         return false;

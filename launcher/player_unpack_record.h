@@ -6,7 +6,9 @@
 // by the record again.
 //
 // The file is <game folder>playerunpack and holds the package's version text
-// (rules::playerPackagePath); it is written whole or not at all.
+// (rules::playerPackagePath); it is written whole or not at all. The game
+// folder is one others may write to: the record is read, written and removed
+// through a utility::GuardedFolder, never through a link planted there.
 #pragma once
 
 #include <string>
@@ -27,5 +29,6 @@ public:
     bool clear() const;
 
 private:
+    std::wstring gameDir_;
     std::wstring path_;
 };
