@@ -19,6 +19,7 @@
 #include "launcher/emulator_process.h"
 #include "launcher/launcher_rules.h"
 #include "launcher/player_unpack_record.h"
+#include "launcher/shipped_folder.h"
 #include "launcher/services/curl_downloader.h"
 #include "launcher/services/file_download.h"
 #include "launcher/services/file_ex.h"
@@ -161,7 +162,7 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         return;
     }
     common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"start run repair");
-    const RepairResult repaired = runRepair(game);
+    const RepairResult repaired = runRepair(game, package);
     if (repaired == kRepairStopped)
         return;
     if (repaired == kRepairRefused) {
@@ -214,12 +215,13 @@ bool KXZulMainFrame::fetchPlayerPackage(bool noData, std::wstring& version)
 }
 
 // The emulator's programs were stopped before the unpack.
-KXZulMainFrame::RepairResult KXZulMainFrame::runRepair(const std::wstring& game)
+KXZulMainFrame::RepairResult KXZulMainFrame::runRepair(const std::wstring& game, const std::wstring& package)
 {
     // Both came with the package into a folder others may write to, and run
-    // with this launcher's rights: only when their publisher signed them.
+    // with this launcher's rights: only when their publisher signed them,
+    // and only beside what the package put there, which each start may load.
     utility::TrustedProgram repairer(game + L"zulrepairer.exe");
-    if (!repairer.trusted())
+    if (!repairer.trusted() || !emulator::keepOnlyShipped(game, package))
         return kRepairRefused;
     // The repair tool may take its minute; a stop (the window closing) must
     // not wait for it, or the worker would be cut off in the middle.
@@ -230,7 +232,7 @@ KXZulMainFrame::RepairResult KXZulMainFrame::runRepair(const std::wstring& game)
         return kRepairStopped;
     }
     utility::TrustedProgram driverSetup(game + L"driverconfig.exe");
-    if (!driverSetup.trusted())
+    if (!driverSetup.trusted() || !emulator::keepOnlyShipped(game, package))
         return kRepairRefused;
     utility::process::execute(driverSetup, L"", false, 0);
     return kRepairDone;

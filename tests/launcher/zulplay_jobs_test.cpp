@@ -466,6 +466,41 @@ TEST_F(ZulplayJobs, LinksPlantedInTheGameFolderReachNothingOutside)
     EXPECT_EQ(4u, entries) << "the outside folder holds more than . .. disk.img victim";
 }
 
+// The repair tool and the driver set-up start with administrator rights from
+// the game folder: a library planted beside them, a ".local" folder that
+// would redirect their libraries and a manifest go before they start. A
+// library in another folder and a text beside them stay: no start loads them.
+TEST_F(ZulplayJobs, ALibraryPlantedBesideTheRepairToolGoesBeforeItStarts)
+{
+    LauncherFolder folder;
+    putDescription("/f/pkg/player.7z", "8.0");
+    const std::wstring game = folder.game();
+    const std::wstring planted[] = {game + L"version.dll", game + L"zulrepairer.exe.local\\comctl32.dll",
+                                    game + L"driverconfig.exe.manifest"};
+    const std::wstring kept[] = {game + L"sub\\other.dll", game + L"notes.txt"};
+    ASSERT_TRUE(CreateDirectoryW((game + L"zulrepairer.exe.local").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((game + L"sub").c_str(), nullptr));
+    for (const std::wstring& path : planted)
+        ASSERT_TRUE(testutil::writeFile(path, "planted"));
+    for (const std::wstring& path : kept)
+        ASSERT_TRUE(testutil::writeFile(path, "kept"));
+    uidriver::Program launcher(folder.exe(), L"");
+    HWND window = start(launcher, folder);
+    ASSERT_NE(nullptr, window);
+    click(window, L"startBtn");
+    EXPECT_EQ(L"Play", waitForStart(window, L"Play").text);
+    EXPECT_TRUE(testutil::fileExists(game + L"zulrepairer.cmdline.txt"));
+    // The driver set-up is not waited for.
+    EXPECT_TRUE(testutil::pumpUntil([&] { return testutil::fileExists(game + L"driverconfig.cmdline.txt"); }, 20000));
+    EXPECT_TRUE(folder.waitForLog(game + L"version.dll is not in the package "));
+    for (const std::wstring& path : planted)
+        EXPECT_FALSE(testutil::fileExists(path)) << testutil::narrow(path);
+    EXPECT_FALSE(testutil::dirExists(game + L"zulrepairer.exe.local"));
+    for (const std::wstring& path : kept)
+        EXPECT_EQ("kept", testutil::readFile(path)) << testutil::narrow(path);
+    close(window, launcher);
+}
+
 // The launcher ended during the first unpack, during an update's unpack,
 // between an unpack and its repair, and closed during an update's unpack:
 // each time the next start offers the update, unpacks the kept package again
