@@ -93,6 +93,34 @@ bool setName(HANDLE file, HANDLE folder, const std::wstring& name, bool replace,
     return true;
 }
 
+// Windows 10's deletion: the name goes at once, also while another program
+// holds the file with delete sharing (which would otherwise keep a folder
+// from going), and from 1809 on a read-only flag does not stand in the way,
+// so no flag is changed. Older systems and Wine refuse the request.
+const int kFileDispositionInfoEx = 21;
+const DWORD kDispositionDelete = 0x1;
+const DWORD kDispositionPosix = 0x2;
+const DWORD kDispositionIgnoreReadOnly = 0x10;
+
+bool deleteAtOnce(HANDLE file, bool readOnly)
+{
+    for (DWORD flags : {kDispositionDelete | kDispositionPosix | kDispositionIgnoreReadOnly,
+                        kDispositionDelete | kDispositionPosix}) {
+        if (readOnly && !(flags & kDispositionIgnoreReadOnly))
+            break;
+        if (SetFileInformationByHandle(file, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kFileDispositionInfoEx), &flags,
+                                       sizeof(flags)))
+            return true;
+        if (GetLastError() != ERROR_INVALID_PARAMETER && GetLastError() != ERROR_NOT_SUPPORTED &&
+            GetLastError() != ERROR_INVALID_FUNCTION)
+            return false;
+    }
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+bool isUnsupported(DWORD error) { return error == ERROR_NOT_SUPPORTED; }
+
 bool isNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
 // The components of a relative name; false for an empty one, ".", ".." or
@@ -254,8 +282,12 @@ bool renameInFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool r
     return setName(file, folder, name, replace, kFileRenameInformation);
 }
 
-bool removeOnClose(HANDLE file)
+bool setDeleteOnClose(HANDLE file)
 {
+    if (deleteAtOnce(file, false))
+        return true;
+    if (!isUnsupported(GetLastError()))
+        return false;
     FILE_DISPOSITION_INFO disposition = {TRUE};
     return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
 }
@@ -474,7 +506,12 @@ bool GuardedFolder::makeDirs(const std::wstring& relative) const
 bool GuardedFolder::removeOpened(const std::wstring& relative, HANDLE file,
                                  const BY_HANDLE_FILE_INFORMATION& info) const
 {
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    const bool readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly && deleteAtOnce(file, true))
+        return true;
+    if (readOnly && !isUnsupported(GetLastError()))
+        return false;
+    if (readOnly) {
         // The flag belongs to the file, not to this name of it.
         if (info.nNumberOfLinks > 1) {
             common::log("GuardedFolder::removeFile", __LINE__, L"%s is read-only and has other names: left",
@@ -489,7 +526,7 @@ bool GuardedFolder::removeOpened(const std::wstring& relative, HANDLE file,
         if (!SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof(basic)))
             return false;
     }
-    return removeOnClose(file);
+    return setDeleteOnClose(file);
 }
 
 bool GuardedFolder::removeFileOnce(const std::wstring& relative) const
@@ -555,11 +592,11 @@ bool GuardedFolder::removeItem(const std::wstring& relative, DWORD attributes) c
         // links) goes as a link.
         if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
             sameText(realPathOf(item.get()), realRoot_ + L"\\" + relative))
-            return removeOnClose(item.get());
+            return setDeleteOnClose(item.get());
         if (!isAt(item.get(), relative))
             return false;
         if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            return removeChildren(relative, item.get()) && removeOnClose(item.get());
+            return removeChildren(relative, item.get()) && setDeleteOnClose(item.get());
         return removeOpened(relative, item.get(), info);
     });
     if (!removed) {
@@ -674,7 +711,7 @@ bool GuardedFolder::replaceWholeFile(const std::wstring& relative, const std::st
         const DWORD error = GetLastError();
         common::log("GuardedFolder::replaceWholeFile", __LINE__, L"cannot write %s lastError = %d",
                     fullPath(temporary).c_str(), error);
-        removeOnClose(file.get());
+        setDeleteOnClose(file.get());
         file.reset();
         SetLastError(error);
         return false;

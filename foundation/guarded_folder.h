@@ -153,9 +153,10 @@ bool fileIndexOf(HANDLE file, ULONGLONG& index);
 // Renames an open file (opened with DELETE access) to name inside the open
 // folder; replace: over a file of that name. False with the error set.
 bool renameInFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool replace);
-// Marks an open file, or an empty folder, opened with DELETE access, to go
-// when its last handle closes. False with the error set.
-bool removeOnClose(HANDLE file);
+// Marks an open file, or an empty folder, opened with DELETE access, for
+// deletion: at once where the system can, else when its last handle
+// closes. False with the error set.
+bool setDeleteOnClose(HANDLE file);
 
 #ifdef ZUL_TEST_HOOKS
 // Called in test builds by removeTree before it acts on each child, with

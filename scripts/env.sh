@@ -75,9 +75,21 @@ zul_start_display() {
   export DISPLAY=":$n"
 }
 
+# Fails, saying why, when 64-bit Wine would start without its preloader:
+# about one start in 10,000 would then end at once, unable to map Windows'
+# shared user data (scripts/setup-wine32.sh says why), and whichever test it
+# happened in would fail. scripts/setup.sh installs it, here and in the
+# 32-bit Wine root.
+zul_check_preloader() {
+  [ -e /usr/lib/wine/wine64-preloader ] && return 0
+  echo "zul: /usr/lib/wine/wine64-preloader is missing (scripts/setup.sh installs it)" >&2
+  return 1
+}
+
 # Boots the fresh prefix WINEPREFIX under one persistent wineserver; fails
 # when wineboot did not make it.
 zul_boot_prefix() {
+  zul_check_preloader || return 1
   # The persistent wineserver comes first: started later, it finds wineboot's
   # server still lingering and quits, and the next program starts a server
   # (with services.exe and explorer.exe) that holds the caller's output pipe
@@ -118,6 +130,7 @@ zul_check_prefix() {
 # made private. Each test copies it into a world of its own
 # (tests/tools/test_world.py); nothing runs in DIR itself.
 zul_make_prefix_template() {
+  zul_check_preloader || return 1
   (
     export WINEPREFIX=$1
     local log="$1.boot.log"

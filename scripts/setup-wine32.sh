@@ -26,22 +26,39 @@ fi
 mkdir -p "$(dirname "$root")"
 exec 9>"$root.lock"
 flock 9
-# The test worlds' font packages (ZUL_WORLD_FONTS, from setup.sh) are added to a
-# root that lacks them, without making it again: a root other clones of the
-# project share keeps its recipe.
-add_world_fonts() {  # ROOT
+# Packages added to a root that lacks them, without making it again: a root
+# other clones of the project share keeps its recipe. They are the test
+# worlds' fonts (ZUL_WORLD_FONTS, from setup.sh) and 64-bit Wine's preloader.
+#
+# Every world of the i686 suite runs 64-bit Wine from this root too: its
+# services.exe, explorer.exe, plugplay.exe, winedevice.exe and svchost.exe.
+# Without the preloader, wine64 lets the kernel lay the process out first, and
+# the kernel puts its heap (brk) at a random place up to 1 GiB above the
+# loader at 0x7d000000. About one start in 10,000 (4 in 40,000 here) finds
+# the heap over 0x7ffe0000, where Windows' shared user data must go, and ends
+# at once: "failed to map the shared user data: c0000018", printed into the
+# output of whichever test's world it happened in. The preloader, a static
+# program, reserves Windows' fixed addresses before anything else is mapped,
+# so the heap goes elsewhere (none of 40,000 starts failed).
+# 32-bit Wine needs no preloader here: qemu-i386 already reserves the whole
+# 4 GiB for its guest and lays it out alike on every start, the heap right
+# after the loader at 0x7d005000 and nothing randomised, so 0x7ffe0000 is free
+# whenever Wine asks for it. scripts/wine-start-stress.sh measures both.
+root_extras="${ZUL_WORLD_FONTS:-} wine64-preloader"
+add_extras() {  # ROOT
   local missing=() p
-  for p in ${ZUL_WORLD_FONTS:-}; do
-    [ -e "$1/usr/share/doc/$p" ] || missing+=("$p")
+  for p in $root_extras; do
+    dpkg-query --admindir="$1/var/lib/dpkg" -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$p")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   echo "setup: adding ${missing[*]} to the 32-bit Wine root"
   ZUL_WINE32_ROOT="$1" bash "$here/wine32-ns.sh" sh -c "for round in 1 2 3; do apt-get update -qq && break; sleep 20; done
     apt-get install -y -qq --no-install-recommends ${missing[*]} && apt-get clean && rm -rf /var/lib/apt/lists/*" \
-    >>"$1.fonts.log" 2>&1 || { tail -20 "$1.fonts.log"; exit 1; }
+    >>"$1.extras.log" 2>&1 || { tail -20 "$1.extras.log"; exit 1; }
 }
 if [ "$(cat "$root/.zul-recipe" 2>/dev/null)" = "$recipe" ]; then
-  add_world_fonts "$root"
+  add_extras "$root"
   echo "setup: 32-bit Wine root ok ($root)"
   exit 0
 fi
@@ -92,7 +109,7 @@ in_root sh -c "apt-get install -y -qq --no-install-recommends $(echo $pkgs) && a
 in_root sh -c '/usr/lib/wine/wine --version && /usr/lib/wine/wine64 --version'
 rm -rf "$new"/var/lib/apt/lists/* "$new"/tmp/*
 
-add_world_fonts "$new"
+add_extras "$new"
 echo "$recipe" > "$new/.zul-recipe"
 rm -rf "$root.old"
 [ -d "$root" ] && mv "$root" "$root.old"

@@ -33,7 +33,8 @@ done
 # fixed address of Windows' shared user data (0x7ffe0000) already taken: the
 # program ends at once with exit code 1, its only word an error that WINEDEBUG=-all
 # hides ("failed to map the shared user data: c0000018"). The preloader reserves
-# Windows' fixed addresses before anything else is mapped.
+# Windows' fixed addresses before anything else is mapped. The 32-bit Wine root,
+# whose worlds run 64-bit Wine as well, gets it too (scripts/setup-wine32.sh).
 need wine64-preloader
 
 # A TrueType face GDI+ finds under Wine: the label tests and the demo draw text effects in it.

@@ -70,7 +70,7 @@ bool SzPutInPlace(SzFolderMaker& folders, const std::wstring& part, const std::w
         if (!inUse || waited >= kInUseWaitMs || (giveUp && *giveUp)) {
             common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
             if (file.valid()) {
-                utility::removeOnClose(file.get());
+                utility::setDeleteOnClose(file.get());
             }
             return false;
         }
@@ -294,7 +294,7 @@ void SzFileOpener::undoAhead()
         const bool known = utility::fileIndexOf(slot.file.get(), opened);
         slot.file.reset();
         utility::ScopedHandle file = known ? folders_.openWritten(part, opened) : utility::ScopedHandle();
-        if (file.valid() && utility::removeOnClose(file.get())) {
+        if (file.valid() && utility::setDeleteOnClose(file.get())) {
             removed++;
         } else {
             DWORD err = GetLastError();

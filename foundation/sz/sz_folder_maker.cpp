@@ -213,7 +213,7 @@ bool SzFolderMaker::removeFile(const std::wstring& path)
     if (!file.valid()) {
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
-    return guard_->isAt(file.get(), relativeOf(path)) && utility::removeOnClose(file.get());
+    return guard_->isAt(file.get(), relativeOf(path)) && utility::setDeleteOnClose(file.get());
 }
 
 void SzFolderMaker::removeUnkept()
@@ -242,7 +242,7 @@ void SzFolderMaker::removeUnkept()
         utility::ScopedHandle folder = utility::openInFolder(parent->second.folder, path.substr(cut + 1), DELETE,
                                                              kAnyShare, OPEN_EXISTING, true);
         if (folder.valid() && guard_->isAt(folder.get(), relativeOf(path))) {
-            utility::removeOnClose(folder.get());  // fails while it holds anything
+            utility::setDeleteOnClose(folder.get());  // fails while it holds anything
         }
     }
 }

@@ -131,7 +131,13 @@ private:
 
 CHttpClient::CHttpClient() : stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-CHttpClient::~CHttpClient() { closeSession(); }
+CHttpClient::~CHttpClient()
+{
+    // No transfer runs any more; one whose thread was ended by force left
+    // its handles here.
+    ScopedLock guard(sessionLock_);
+    closeHandles(true);
+}
 
 void CHttpClient::setHeader(const std::wstring& name, const std::wstring& value) { headers_[name] = value; }
 
@@ -160,6 +166,7 @@ bool CHttpClient::open(const std::wstring& url, IHttpClientSink* sink)
     }
     {
         ScopedLock guard(sessionLock_);
+        closeHandles(true);
         session_.reset(session.release());
     }
 
@@ -218,48 +225,58 @@ bool CHttpClient::send()
         common::log("utility::CHttpClient::send", __LINE__, L"CreateEvent failed lastError = %d", err);
         return failStage(kStageRequest, err);
     }
-    // The handles are made and closed under the session lock: a stop from
-    // another thread (closeSession) never meets WinINet changing the same
-    // tree of handles, and a stop in between cancels what the request does.
+    // The connection and the request are this thread's until it closes them
+    // below: a stop from another thread meanwhile leaves them alone (see
+    // closeSession), so the request used outside the lock is never a value
+    // closed under it.
     const wchar_t* acceptTypes[] = {L"*/*", nullptr};
     bool haveSession = false;
-    ScopedInternetHandle connection;
-    ScopedInternetHandle request;
+    HINTERNET request = nullptr;
+    HINTERNET connection = nullptr;
     DWORD error = 0;
     {
         ScopedLock guard(sessionLock_);
         haveSession = session_.valid();
         if (haveSession)
-            connection.reset(
+            connection_.reset(
                 InternetConnectW(session_.get(), host_.c_str(), port_, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-        if (connection.valid())
-            request.reset(HttpOpenRequestW(connection.get(), L"GET", path_.c_str(), L"HTTP/1.1", nullptr, acceptTypes,
-                                           requestFlags(), context->id()));
+        if (connection_.valid())
+            request_.reset(HttpOpenRequestW(connection_.get(), L"GET", path_.c_str(), L"HTTP/1.1", nullptr, acceptTypes,
+                                            requestFlags(), context->id()));
         error = GetLastError();
+        connection = connection_.get();
+        request = request_.get();
     }
     // Without a request WinINet never calls back: its share goes here.
-    if (!request.valid())
+    if (!request)
         context->release();
     bool ok = false;
     if (!haveSession) {
         common::log("utility::CHttpClient::send", __LINE__, L"no session lastError = %d", ERROR_INVALID_HANDLE);
         failStage(kStageConnect, ERROR_INVALID_HANDLE);
-    } else if (!connection.valid()) {
+    } else if (!connection) {
         common::log("utility::CHttpClient::send", __LINE__, L"InternetConnect %s failed lastError = %d", host_.c_str(),
                     error);
         failStage(kStageConnect, error);
-    } else if (!request.valid()) {
+    } else if (!request) {
         common::log("utility::CHttpClient::send", __LINE__, L"send request %s failed lastError = %d", path_.c_str(),
                     error);
         failStage(kStageRequest, error);
     } else {
-        ok = sendRequest(request.get(), *context);
+        ok = sendRequest(request, *context);
     }
     {
+        // A stop made while the handles were held left the session to this
+        // transfer. closeSession sets the stop before it takes the lock, and
+        // its turn at the lock comes before the handles were made (it closed
+        // the session, and none was made), while they were held (it left the
+        // session, and its stop is seen here) or after this (it finds no
+        // handle held): the session is closed once either way.
         ScopedLock guard(sessionLock_);
-        request.reset();
-        connection.reset();
+        closeHandles(stopRequested());
     }
+    // This thread's share. WinINet's goes with the request's last callback,
+    // which the close above brings, on this thread or later on one of its own.
     context->release();
     return ok;
 }
@@ -401,7 +418,12 @@ void CHttpClient::closeSession()
 {
     // The stop first: a transfer waiting on WinINet wakes on it at once.
     SetEvent(stop_.get());
-    endSession();
+    ScopedLock guard(sessionLock_);
+    // A transfer under way closes its handles and the session itself as it
+    // ends: closing them here would leave it calling on values WinINet may
+    // already have handed to another client.
+    if (!connection_.valid())
+        closeHandles(true);
 }
 
 void CHttpClient::allowTransfers() { ResetEvent(stop_.get()); }
@@ -409,7 +431,15 @@ void CHttpClient::allowTransfers() { ResetEvent(stop_.get()); }
 void CHttpClient::endSession()
 {
     ScopedLock guard(sessionLock_);
-    session_.reset();
+    closeHandles(true);
+}
+
+void CHttpClient::closeHandles(bool withSession)
+{
+    request_.reset();
+    connection_.reset();
+    if (withSession)
+        session_.reset();
 }
 
 }  // namespace utility

@@ -72,7 +72,9 @@ public:
     // before the sink hears of it (stage kStageRequest).
     bool send();
     // Stops the transfer under way and every later one on this client until
-    // allowTransfers(), and closes the session; safe from another thread.
+    // allowTransfers(), and closes the session: at once when no transfer is
+    // under way, else as that transfer ends, woken by the stop. Safe from
+    // another thread.
     void closeSession();
     // Lets transfers run again after a closeSession().
     void allowTransfers();
@@ -110,12 +112,28 @@ private:
     bool stopRequested() const { return WaitForSingleObject(stop_.get(), 0) == WAIT_OBJECT_0; }
     // Tells the sink that a stage failed; false.
     bool failStage(int stage, DWORD error);
+    // Closes the handles held, children first: the request, the connection
+    // and, with withSession, the session. The caller holds sessionLock_.
+    void closeHandles(bool withSession);
 
-    // WinINet handles are made and closed only under this lock: a session
-    // closed while a handle under it is being made or closed corrupts
-    // WinINet's tree of handles.
+    // The session and the connection and request of the transfer under way.
+    // They are made and closed only under this lock, and a handle closed is
+    // cleared with it, so each is closed once: WinINet may hand a value it
+    // has freed to another client at once (the update check, the downloads
+    // and the browser share the process), and a second close would close
+    // that client's handle. Closing a parent closes its children in
+    // WinINet, so nothing closes a parent while a child is held.
+    //
+    // The connection and the request belong to send(): its thread uses the
+    // request outside the lock and closes both itself. A stop from another
+    // thread closes the session only while they are not held; else it only
+    // wakes the transfer, which closes the session with its own handles.
+    // (open(), endSession() and the destructor, which never run during a
+    // transfer, find them held only after a thread ended by force.)
     CriticalSection sessionLock_;
     ScopedInternetHandle session_;
+    ScopedInternetHandle connection_;
+    ScopedInternetHandle request_;
     // Set by closeSession, cleared by allowTransfers (manual reset).
     ScopedHandle stop_;
     std::wstring host_;

@@ -5,8 +5,9 @@
 #              into a partial file with the main window's progress sink, moved
 #              onto the package, then unpacked by the 7z layer
 #   reference: a bare WinINet read loop (zuldl bare, the platform's ceiling for
-#              the download) plus 7-Zip's own extraction on one thread
-#              (7zz x -mmt=1, native)
+#              the download, in the fastest of a few block sizes:
+#              scripts/bench/bare.bash) plus 7-Zip's own extraction on one
+#              thread (7zz x -mmt=1, native)
 #
 # Usage: scripts/bench/package.sh   (from a clean clone: set-up, build, Wine
 # prefix and display are made as needed)
@@ -25,6 +26,7 @@ bash "$here/../setup.sh" >&2
 source "$here/../env.sh"
 source "$here/nginx.bash"
 source "$here/cache.bash"
+source "$here/bare.bash"
 
 bench="${ZUL_BENCH_DIR:-/tmp/zul-bench-package}"
 rounds="${ZUL_BENCH_ROUNDS:-2}"
@@ -79,7 +81,9 @@ url=$bench_url
 field() { grep -o "\b$1=[0-9.]*" <<<"$2" | head -n 1 | cut -d= -f2; }
 best() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
 
-t_ours=""; t_ref=""; peak=0; identical=yes
+bare_kib=""; read -r bare_kib identical < <(bench_bare_block "$zuldl" "$url" "$work/ref.7z" "$package" "$limit")
+[ -n "$bare_kib" ] || exit 1
+t_ours=""; t_ref=""; peak=0
 for round in $(seq "$rounds"); do
   # Each side starts without the other's files still being written out.
   rm -rf "$work/ours" "$work/ref" "$work/ours.7z" "$work/ref.7z"
@@ -92,7 +96,7 @@ for round in $(seq "$rounds"); do
   peak=$(awk -v a="$peak" -v b="$(field peak_mb "$line")" 'BEGIN { print (b > a) ? b : a }')
   sync
 
-  line=$(zul_wine_run "$limit" "$zuldl" bare "$url" "$(winpath "$work/ref.7z")" | tr -d '\r')
+  line=$(zul_wine_run "$limit" "$zuldl" bare "$url" "$(winpath "$work/ref.7z")" "$bare_kib" | tr -d '\r')
   case "$line" in *ok=1*) ;; *) echo "bench: the bare download failed" >&2; exit 1 ;; esac
   start=$(date +%s.%N)
   7zz x -bd -bso0 -bsp0 -mmt=1 -o"$work/ref" "$work/ref.7z"

@@ -84,6 +84,46 @@ DriveFiller::~DriveFiller() { release(); }
 
 void DriveFiller::release() { DeleteFileW(path_.c_str()); }
 
+FileHolder::FileHolder(const std::wstring& folder, DWORD holdMs, const std::wstring& namePart)
+{
+    wchar_t holder[MAX_PATH];
+    GetFullPathNameW((exeDir() + L"..\\zul_file_holder.exe").c_str(), MAX_PATH, holder, nullptr);
+    // Without its last backslash, which would escape the closing quote.
+    std::wstring watched = folder;
+    if (!watched.empty() && watched.back() == L'\\')
+        watched.pop_back();
+    std::wstring command = L"\"" + std::wstring(holder) + L"\" \"" + watched + L"\" " + std::to_wstring(holdMs);
+    if (!namePart.empty())
+        command += L" \"" + namePart + L"\"";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessW(holder, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return;
+    CloseHandle(started.hThread);
+    process_ = started.hProcess;
+    const std::wstring readyName = L"Local\\ZulFileHolder." + std::to_wstring(started.dwProcessId);
+    // The event is made by the holder once it watches; it ends at once on a bad folder.
+    pumpUntil(
+        [&] {
+            HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, readyName.c_str());
+            if (ready) {
+                watching_ = WaitForSingleObject(ready, 0) == WAIT_OBJECT_0;
+                CloseHandle(ready);
+            }
+            return watching_ || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
+        },
+        30000);
+}
+
+FileHolder::~FileHolder()
+{
+    if (!process_)
+        return;
+    TerminateProcess(process_, 0);
+    WaitForSingleObject(process_, 10000);
+    CloseHandle(process_);
+}
+
 void removeTree(const std::wstring& path)
 {
     std::wstring dir = path;

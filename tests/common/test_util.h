@@ -63,6 +63,25 @@ private:
     bool filled_ = false;
 };
 
+// zul_file_holder.exe (common/file_holder.cpp) watching folder: each file
+// added or changed below it (with namePart: each whose path holds it) is
+// held for holdMs with read sharing only, as a scanner holds a file it looks
+// at. Returns once it watches (watching() says so); it ends with this
+// object. A test using it depends on the target zul_file_holder, built
+// beside the test folders.
+class FileHolder {
+public:
+    FileHolder(const std::wstring& folder, DWORD holdMs, const std::wstring& namePart = std::wstring());
+    ~FileHolder();
+    FileHolder(const FileHolder&) = delete;
+    FileHolder& operator=(const FileHolder&) = delete;
+    bool watching() const { return watching_; }
+
+private:
+    HANDLE process_ = nullptr;
+    bool watching_ = false;
+};
+
 void removeTree(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 bool readFile(const std::wstring& path, std::string& bytes);

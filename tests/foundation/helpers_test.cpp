@@ -257,6 +257,19 @@ TEST_F(CapturedLog, RemoveDirWaitsOutAFileInUseAndTakesReadOnlyFilesToo)
     EXPECT_LT(GetTickCount() - start, 5000u);
     EXPECT_FALSE(testutil::dirExists(root));
     EXPECT_EQ(1u, count(L"waiting for " + root + L"locked.bin: in use (lastError 32)"));
+
+    // A read-only file with a second name outside the tree: its flag, which
+    // is the outside file's too, is never changed.
+    const std::wstring outside = temp.file(L"outside.txt");
+    ASSERT_TRUE(testutil::writeFile(outside, "outside"));
+    ASSERT_TRUE(SetFileAttributesW(outside.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(CreateDirectoryW(root.c_str(), nullptr));
+    ASSERT_TRUE(CreateHardLinkW((root + L"linked.txt").c_str(), outside.c_str(), nullptr));
+    const bool removed = removeDir(root);
+    EXPECT_TRUE(removed || logged(L"linked.txt is read-only and has other names: left"));
+    EXPECT_TRUE(GetFileAttributesW(outside.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ("outside", testutil::readFile(outside));
+    SetFileAttributesW(outside.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // The link's target stays whole, whether the link is inside the tree, is

@@ -1,11 +1,13 @@
 // The launcher's self-update cut off at many points, as a power loss or the
 // task manager would end it: the programs and the DLL stay whole, the
 // launcher starts and finishes or rolls back the update, and the next update
-// run completes it. The old installation comes from an installer whose
-// programs differ from the product's by a few bytes at their end.
+// run completes it. A launcher that starts on a mixed set (it has loaded a
+// library the update already replaced) ends up running one whole set. The old installation comes from an installer
+// whose programs differ from the product's by a few bytes at their end.
 #include <gtest/gtest.h>
 
 #include <objbase.h>
+#include <psapi.h>
 
 #include "foundation/process.h"
 #include "install/kxspace_model.h"
@@ -103,10 +105,10 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
     auto bytes = [&](size_t n) { return "bytes:" + std::to_string(n); };
     auto steps = [&](size_t n) { return "files:" + std::to_string(n); };
     std::vector<std::string> points = {
-        bytes(unpacked / 2),              // half unpacked
-        steps(files),                     // staged, no journal yet
-        steps(files + 1 + files / 2),     // the journal written, half moved
-        steps(2 * files + 2),             // moved, stage gone
+        bytes(unpacked / 2),           // half unpacked
+        steps(files),                  // staged, no journal yet
+        steps(files + 1 + files / 2),  // the journal written, half moved
+        steps(2 * files + 2),          // moved, stage gone
     };
     if (sizeof(void*) == 8) {
         for (size_t n : {unpacked / 4, unpacked * 3 / 4, unpacked - 1})
@@ -118,8 +120,8 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
     for (const std::string& point : points) {
         SCOPED_TRACE(point);
         insttest::removeInstallTraces();
-        const insttest::RunResult install = insttest::runInstaller(oldInstaller.exe(), L"from=install|path=" +
-                                                                                           temp.path() + L"Games");
+        const insttest::RunResult install = insttest::runInstaller(oldInstaller.exe(),
+                                                                   L"from=install|path=" + temp.path() + L"Games");
         ASSERT_EQ(1u, install.exitCode);
         ASSERT_EQ("ooo", programSet());
 
@@ -140,9 +142,10 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
         const std::wstring finished = L"finished the interrupted update of " + installPath;
         const std::wstring rolledBack = L"rolled back the interrupted update of " + installPath;
         if (journal) {
-            EXPECT_TRUE(testutil::pumpUntil(
-                [&] { return fileHolds(log, finished) || fileHolds(log, rolledBack); }, 30000))
-                << "the launcher's log:\n" << testutil::readFile(log);
+            EXPECT_TRUE(
+                testutil::pumpUntil([&] { return fileHolds(log, finished) || fileHolds(log, rolledBack); }, 30000))
+                << "the launcher's log:\n"
+                << testutil::readFile(log);
         } else {
             EXPECT_TRUE(testutil::pumpUntil([&] { return fileHolds(log, L"zul start"); }, 30000));
         }
@@ -157,6 +160,107 @@ TEST_F(InstallCutoffTest, UpdateCutOffAnywhereIsFinishedOrRolledBack)
         const insttest::RunResult again = insttest::runInstaller(newInstaller.exe(), L"from=update|path=" + folder);
         EXPECT_EQ(1u, again.exitCode);
         EXPECT_EQ("nnn", programSet());
+        killProgressByHandle(L"zulplay.exe");
+    }
+}
+
+// The ids of the running zulplay.exe processes.
+std::vector<DWORD> launcherIds()
+{
+    std::list<utility::process::ProcessEntry> processes;
+    utility::process::enumProcess(processes);
+    std::vector<DWORD> ids;
+    for (const auto& entry : processes) {
+        if (_wcsicmp(entry.exeName.c_str(), L"zulplay.exe") == 0)
+            ids.push_back(entry.id);
+    }
+    return ids;
+}
+
+// The files a process has loaded from below folder (lower case).
+std::vector<std::wstring> modulesBelow(DWORD processId, const std::wstring& folder)
+{
+    std::vector<std::wstring> found;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (!process)
+        return found;
+    HMODULE modules[512];
+    DWORD bytes = 0;
+    if (EnumProcessModules(process, modules, sizeof(modules), &bytes)) {
+        for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
+            wchar_t name[MAX_PATH] = {0};
+            if (GetModuleFileNameExW(process, modules[i], name, MAX_PATH) &&
+                _wcsnicmp(name, folder.c_str(), folder.size()) == 0)
+                found.push_back(name);
+        }
+    }
+    CloseHandle(process);
+    return found;
+}
+
+// The old launcher starts on a cut-off update whose new libcurl.dll is
+// already in place: it has loaded the new library beside its own old image.
+// Whether the journal says commit or rollback, the launcher carries it on,
+// renames what it runs aside, and starts again from one whole set.
+TEST_F(InstallCutoffTest, LauncherStartedOnAMixedSetRunsOneWholeSet)
+{
+    insttest::InstallerCopy oldInstaller(testutil::fromUnixPath(ZUL_OLD_INSTALLER));
+    insttest::InstallerCopy newInstaller(testutil::fromUnixPath(ZUL_PRODUCT_INSTALLER));
+    ASSERT_TRUE(oldInstaller.made() && newInstaller.made());
+    oldItems = payloadOf(oldInstaller.exe());
+    newItems = payloadOf(newInstaller.exe());
+    for (const char* direction : {"commit", "rollback"}) {
+        SCOPED_TRACE(direction);
+        insttest::removeInstallTraces();
+        const insttest::RunResult install = insttest::runInstaller(oldInstaller.exe(),
+                                                                   L"from=install|path=" + temp.path() + L"Games");
+        ASSERT_EQ(1u, install.exitCode);
+        killProgressByHandle(L"zulplay.exe");
+        ASSERT_EQ("ooo", programSet());
+
+        // Cut off after the library moved: the programs still staged, each
+        // old file kept in the backups under a second name.
+        const std::wstring stage = installPath + L"~zul.stage\\";
+        const std::wstring backup = installPath + L"~zul.backup\\";
+        ASSERT_TRUE(CreateDirectoryW(stage.c_str(), nullptr) && CreateDirectoryW(backup.c_str(), nullptr));
+        for (const wchar_t* name : kPrograms) {
+            ASSERT_TRUE(CreateHardLinkW((backup + name).c_str(), (installPath + name).c_str(), nullptr));
+            ASSERT_TRUE(testutil::writeFile(stage + name, itemBytes(newItems, name)));
+        }
+        ASSERT_TRUE(DeleteFileW((installPath + L"libcurl.dll").c_str()));
+        ASSERT_TRUE(MoveFileW((stage + L"libcurl.dll").c_str(), (installPath + L"libcurl.dll").c_str()));
+        ASSERT_TRUE(testutil::writeFile(installPath + L"zulinst.journal",
+                                        std::string("zulinst journal 1\n") + direction +
+                                            "\n= libcurl.dll\n= zulplay.exe\n= zulplayuninst.exe\nend\n"));
+        ASSERT_EQ("oon", programSet());
+
+        HANDLE first = utility::process::create(installPath + L"zulplay.exe", L"", false);
+        ASSERT_TRUE(first != nullptr);
+        const DWORD firstId = GetProcessId(first);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 60000));
+        CloseHandle(first);
+        // The one that runs now is another process, on the whole set.
+        DWORD running = 0;
+        const std::wstring log = installPath + L"log\\main.log";
+        EXPECT_TRUE(testutil::pumpUntil(
+            [&] {
+                const std::vector<DWORD> ids = launcherIds();
+                running = ids.size() == 1 && ids[0] != firstId ? ids[0] : 0;
+                return running != 0 && fileHolds(log, L"zul start");
+            },
+            60000))
+            << "the launcher's log:\n"
+            << testutil::readFile(log);
+        EXPECT_EQ(std::string(direction) == "commit" ? "nnn" : "ooo", programSet());
+        EXPECT_TRUE(fileHolds(log, L"files this launcher runs were replaced: it starts again"));
+        std::wstring lower = installPath;
+        for (wchar_t& c : lower)
+            c = towlower(c);
+        const std::vector<std::wstring> loaded = modulesBelow(running, installPath);
+        EXPECT_FALSE(loaded.empty());
+        for (const std::wstring& module : loaded) {
+            EXPECT_EQ(std::wstring::npos, module.find(L"~zul.backup")) << testutil::narrow(module);
+        }
         killProgressByHandle(L"zulplay.exe");
     }
 }

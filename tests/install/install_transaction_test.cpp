@@ -4,6 +4,11 @@
 // be written moves nothing; a clean-up that fails undoes nothing.
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <thread>
+
 #include "common/test_util.h"
 #include "foundation/install_transaction.h"
 #include "foundation/scoped_handle.h"
@@ -182,8 +187,9 @@ TEST_F(InstallTransactionTest, PlantedJournalsReachNothingThroughALink)
     EXPECT_EQ("victim", testutil::readFile(outside + L"victim.txt"));
 }
 
-// Puts a new set in the stage and seals it, over an old set in place.
-void stageNewSet(installtx::InstallTransaction& transaction, const std::wstring& folder, const std::wstring& stage)
+// A new set staged, sealed and moved into place over an old set, by a
+// transaction that waits only briefly for a file in use.
+void commitNewSet(installtx::InstallTransaction& transaction, const std::wstring& folder, const std::wstring& stage)
 {
     testutil::writeFile(folder + L"zulplay.exe", "old launcher");
     testutil::writeFile(folder + L"libcurl.dll", "old curl");
@@ -192,6 +198,7 @@ void stageNewSet(installtx::InstallTransaction& transaction, const std::wstring&
     testutil::writeFile(stage + L"libcurl.dll", "new curl");
     testutil::writeFile(stage + L"added.txt", "new file");
     ASSERT_TRUE(transaction.seal());
+    ASSERT_TRUE(transaction.commit(nullptr));
 }
 
 // A rollback whose journal cannot say "rollback" (another program holds
@@ -199,11 +206,8 @@ void stageNewSet(installtx::InstallTransaction& transaction, const std::wstring&
 // finishes the update.
 TEST_F(InstallTransactionTest, ARollbackThatCannotSayRollbackMovesNothing)
 {
-    testutil::removeTree(stage);
-    testutil::removeTree(backup);
     installtx::InstallTransaction transaction(folder, 300);
-    stageNewSet(transaction, folder, stage);
-    ASSERT_TRUE(transaction.commit(nullptr));
+    commitNewSet(transaction, folder, stage);
     {
         utility::ScopedHandle held(CreateFileW((folder + L"zulinst.journal").c_str(), GENERIC_READ, FILE_SHARE_READ,
                                                nullptr, OPEN_EXISTING, 0, nullptr));
@@ -225,11 +229,8 @@ TEST_F(InstallTransactionTest, ARollbackThatCannotSayRollbackMovesNothing)
 // journal goes, and the next run removes what was left.
 TEST_F(InstallTransactionTest, ACleanUpThatFailsLeavesTheUpdateLanded)
 {
-    testutil::removeTree(stage);
-    testutil::removeTree(backup);
     installtx::InstallTransaction transaction(folder, 300);
-    stageNewSet(transaction, folder, stage);
-    ASSERT_TRUE(transaction.commit(nullptr));
+    commitNewSet(transaction, folder, stage);
     {
         utility::ScopedHandle held(
             CreateFileW((backup + L"libcurl.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -244,6 +245,35 @@ TEST_F(InstallTransactionTest, ACleanUpThatFailsLeavesTheUpdateLanded)
 
     EXPECT_EQ(installtx::kRecoveryNone, installtx::recoverInterruptedInstall(folder));
     expectOnlyTheInstallationLeft();
+}
+
+// The lock is one for every session that only administrators and the
+// system may open, and it is free again as soon as its holder is done.
+TEST_F(InstallTransactionTest, TheLockIsAdministratorsOnlyAndReleasedWhenDone)
+{
+    {
+        installtx::TransactionLock lock;
+        ASSERT_TRUE(lock.acquired());
+        utility::ScopedHandle mutex(
+            OpenMutexW(READ_CONTROL, FALSE, L"Global\\{4C1E8D52-7B0A-4F3E-9C61-2D8A5E7F0B13}-zul-install"));
+        ASSERT_TRUE(mutex.valid());
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+                  GetSecurityInfo(mutex.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                  nullptr, &descriptor));
+        LPWSTR text = nullptr;
+        ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                                         DACL_SECURITY_INFORMATION, &text, nullptr));
+        EXPECT_EQ(std::wstring(L"D:P(A;;GA;;;BA)(A;;GA;;;SY)"), text) << testutil::narrow(text);
+        LocalFree(text);
+        LocalFree(descriptor);
+    }
+    // Another thread takes it at once: the first holder released it.
+    bool acquired = false;
+    std::thread other([&] { acquired = installtx::TransactionLock().acquired(); });
+    other.join();
+    EXPECT_TRUE(acquired);
 }
 
 }  // namespace

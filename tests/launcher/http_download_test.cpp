@@ -351,6 +351,48 @@ TEST_F(Download, WinInetStopEndsAStalledTransferAtOnce)
     EXPECT_TRUE(targetIs(data));
 }
 
+// Two WinINet clients share the process, as the launcher's update check,
+// downloads and browser do. One is stopped mid-transfer and the other opens
+// its session: WinINet may hand it the handle values the stop freed, so the
+// stopped client must never close a handle twice. The stopped client's sink
+// holds it at its first block until the other is reading.
+TEST_F(Download, WinInetStopLeavesAnotherClientsTransferAlone)
+{
+    struct HeldSink : CHttpDownloader::IHttpDownloadSink {
+        utility::ScopedHandle reached{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        utility::ScopedHandle go{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        bool onDownloadProgress(const char*, DWORD, unsigned long long, unsigned long long) override
+        {
+            SetEvent(reached.get());
+            return WaitForSingleObject(go.get(), 20000) == WAIT_OBJECT_0;
+        }
+    } held;
+    CHttpDownloader stopped;
+    std::atomic<int> stoppedResult{-1};
+    ASSERT_TRUE(stopped.start(new FunctionRunable([&] {
+        stoppedResult = stopped.download2file(server.url("/f/data.bin?chunk=4096&trickle=10"), dir.file(L"stopped.bin"),
+                                              &held, false);
+    })));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(held.reached.get(), 20000));
+    stopped.closeSession();
+
+    std::atomic<int> result{-1};
+    std::thread other([&] { result = fetch("/f/data.bin?trickle=100&chunk=32768", false); });
+    const bool reading = testutil::pumpUntil([&] { return !progress().empty(); }, 20000);
+    SetEvent(held.go.get());
+    stopped.worker().join(5000);
+    // A transfer whose handles were closed under it may never hear of it:
+    // its own stop ends the wait.
+    if (!testutil::pumpUntil([&] { return result != -1; }, 20000))
+        wininet.closeSession();
+    other.join();
+    ASSERT_TRUE(reading);
+    EXPECT_EQ(0, stoppedResult);
+    EXPECT_TRUE(log.contains(L"transfer stopped after"));
+    EXPECT_EQ(1, result);
+    EXPECT_TRUE(targetIs(data));
+}
+
 TEST_F(Download, WinInetHttpsOnlyRefusesARedirectToHttp)
 {
     ASSERT_TRUE(server.tlsAvailable()) << "run through tests/tools/with_http_server.sh --tls";

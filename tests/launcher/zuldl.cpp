@@ -3,7 +3,8 @@
 // package benchmark the last two.
 //   zuldl wininet URL FILE        the WinINet downloader
 //   zuldl curl URL FILE           the curl downloader
-//   zuldl bare URL FILE           a plain WinINet read loop with the same request and block size
+//   zuldl bare URL FILE KIB       a plain WinINet read loop with the same request, reading
+//                                 blocks of KIB KiB (the benchmarks try a few and keep the fastest)
 //   zuldl package URL FILE DIR    the launcher's emulator-package path: the WinINet
 //                                 downloader into FILE.tmp with the main window's
 //                                 progress sink, moved onto FILE, unpacked into DIR
@@ -13,6 +14,7 @@
 #include <wininet.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -27,8 +29,9 @@
 
 namespace {
 
-// The platform's own ceiling for the WinINet path: no sinks, no checks.
-bool bareDownload(const std::wstring& url, const std::wstring& path)
+// The platform's own ceiling for the WinINet path: no sinks, no checks, and
+// whatever block size the caller finds fastest.
+bool bareDownload(const std::wstring& url, const std::wstring& path, DWORD blockSize)
 {
     utility::CHttpClient parts;
     if (!parts.open(url, nullptr))
@@ -43,7 +46,7 @@ bool bareDownload(const std::wstring& url, const std::wstring& path)
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     bool ok = request && file != INVALID_HANDLE_VALUE &&
               HttpSendRequestW(request, headers.c_str(), static_cast<DWORD>(headers.size()), nullptr, 0);
-    std::vector<char> block(utility::CHttpClient::kReadBlockSize);
+    std::vector<char> block(blockSize);
     for (DWORD read = 1, written = 0; ok && read > 0;) {
         ok = InternetReadFile(request, block.data(), static_cast<DWORD>(block.size()), &read) &&
              WriteFile(file, block.data(), read, &written, nullptr) && written == read;
@@ -114,8 +117,11 @@ int wmain(int argc, wchar_t** argv)
     utility::restrictDllSearch();
     const std::wstring mode = argc >= 4 ? argv[1] : L"";
     const bool package = mode == L"package" && argc == 5;
-    if (!package && (argc != 4 || (mode != L"wininet" && mode != L"curl" && mode != L"bare"))) {
-        fwprintf(stderr, L"usage: zuldl wininet|curl|bare URL FILE\n       zuldl package URL FILE DIR\n");
+    const DWORD blockKib = mode == L"bare" && argc == 5 ? wcstoul(argv[4], nullptr, 10) : 0;
+    const bool bare = blockKib > 0 && blockKib <= 65536;
+    if (!package && !bare && (argc != 4 || (mode != L"wininet" && mode != L"curl"))) {
+        fwprintf(stderr, L"usage: zuldl wininet|curl URL FILE\n       zuldl bare URL FILE BLOCK_KIB\n"
+                         L"       zuldl package URL FILE DIR\n");
         return 2;
     }
     common::setLogSink(&logToStderr);
@@ -140,7 +146,7 @@ int wmain(int argc, wchar_t** argv)
         KXCurlDownloader downloader;
         ok = downloader.downloadFile(toAcp(argv[3]), toAcp(argv[2]), [](int, int, int) {});
     } else {
-        ok = bareDownload(argv[2], argv[3]);
+        ok = bareDownload(argv[2], argv[3], blockKib * 1024);
     }
     QueryPerformanceCounter(&end);
 
@@ -151,6 +157,8 @@ int wmain(int argc, wchar_t** argv)
            counters.PeakWorkingSetSize / (1024.0 * 1024.0));
     if (package)
         printf(" download_seconds=%.3f", downloadSeconds);
+    if (bare)
+        printf(" block_kib=%lu", blockKib);
     printf("\n");
     return ok ? 0 : 1;
 }
