@@ -16,11 +16,6 @@ void (*g_guardedFolderBeforeChild)(const std::wstring& child) = nullptr;
 
 namespace {
 
-// Access for a folder held on the way: listing it registers the handle's
-// sharing (attribute-only handles do not), and without delete sharing no
-// one can rename or delete the folder while it is held.
-const DWORD kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-const DWORD kHoldShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
 const DWORD kAnyShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Every open names the object itself: a link is opened as the link where
 // the system can, never as what it leads to.
@@ -37,21 +32,47 @@ struct NameInformation {
 const ULONG kFileRenameInformation = 10;
 const ULONG kFileLinkInformation = 11;
 
-typedef LONG(NTAPI* NtSetInformationFileFn)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, ULONG);
+typedef LONG(NTAPI* NtCreateFileFn)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*, LARGE_INTEGER*, ULONG,
+                                    ULONG, ULONG, ULONG, void*, ULONG);
+typedef LONG(NTAPI* NtInformationFileFn)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, ULONG);
 typedef ULONG(NTAPI* RtlNtStatusToDosErrorFn)(LONG);
 
-// Renames (or links) file to name in folder through ntdll, which every
-// process has loaded; false with the Windows error set.
+// The calls of ntdll, which every process has loaded, that act relative to
+// a folder's handle. Looked up once.
+struct NtFileApi {
+    NtCreateFileFn createFile = nullptr;
+    NtInformationFileFn queryInformation = nullptr;
+    NtInformationFileFn setInformation = nullptr;
+    RtlNtStatusToDosErrorFn toDosError = nullptr;
+
+    bool loaded() const { return createFile && queryInformation && setInformation && toDosError; }
+};
+
+const NtFileApi& ntFileApi()
+{
+    static const NtFileApi api = [] {
+        NtFileApi found;
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        if (!ntdll)
+            return found;
+        found.createFile = reinterpret_cast<NtCreateFileFn>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+        found.queryInformation = reinterpret_cast<NtInformationFileFn>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "NtQueryInformationFile")));
+        found.setInformation = reinterpret_cast<NtInformationFileFn>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+        found.toDosError = reinterpret_cast<RtlNtStatusToDosErrorFn>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+        return found;
+    }();
+    return api;
+}
+
+// Renames (or links) file to name in folder; false with the Windows error set.
 bool setName(HANDLE file, HANDLE folder, const std::wstring& name, bool replace, ULONG informationClass)
 {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    NtSetInformationFileFn setInformation = ntdll ? reinterpret_cast<NtSetInformationFileFn>(reinterpret_cast<void*>(
-                                                        GetProcAddress(ntdll, "NtSetInformationFile")))
-                                                  : nullptr;
-    RtlNtStatusToDosErrorFn toDosError = ntdll ? reinterpret_cast<RtlNtStatusToDosErrorFn>(reinterpret_cast<void*>(
-                                                     GetProcAddress(ntdll, "RtlNtStatusToDosError")))
-                                               : nullptr;
-    if (!setInformation || !toDosError) {
+    const NtFileApi& api = ntFileApi();
+    if (!api.loaded()) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return false;
     }
@@ -63,10 +84,10 @@ bool setName(HANDLE file, HANDLE folder, const std::wstring& name, bool replace,
     information->fileNameLength = nameBytes;
     memcpy(information->fileName, name.c_str(), nameBytes);
     IO_STATUS_BLOCK status = {};
-    const LONG result = setInformation(file, &status, buffer.data(), static_cast<ULONG>(buffer.size()),
-                                       informationClass);
+    const LONG result = api.setInformation(file, &status, buffer.data(), static_cast<ULONG>(buffer.size()),
+                                           informationClass);
     if (result < 0) {
-        SetLastError(toDosError(result));
+        SetLastError(api.toDosError(result));
         return false;
     }
     return true;
@@ -99,18 +120,6 @@ bool deleteAtOnce(HANDLE file, bool readOnly)
 }
 
 bool isUnsupported(DWORD error) { return error == ERROR_NOT_SUPPORTED; }
-
-// Marks an opened file or folder for deletion: at once where the system
-// can, else when its last handle closes.
-bool setDeleteOnClose(HANDLE file)
-{
-    if (deleteAtOnce(file, false))
-        return true;
-    if (!isUnsupported(GetLastError()))
-        return false;
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
-}
 
 bool isNotFound(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
@@ -210,6 +219,79 @@ std::wstring realPathOf(HANDLE handle)
     }
 }
 
+ScopedHandle openInFolder(HANDLE folder, const std::wstring& name, DWORD access, DWORD share, DWORD disposition,
+                          bool isFolder)
+{
+    const NtFileApi& api = ntFileApi();
+    if (!api.loaded()) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return ScopedHandle();
+    }
+    if (name.empty() || name.find_first_of(L"\\/:") != std::wstring::npos) {
+        SetLastError(ERROR_BAD_PATHNAME);
+        return ScopedHandle();
+    }
+    const ULONG ntDisposition = disposition == CREATE_NEW    ? FILE_CREATE
+                                : disposition == OPEN_ALWAYS ? FILE_OPEN_IF
+                                                             : FILE_OPEN;
+    // As CreateFileW opens: synchronous, its attributes readable; the object
+    // itself, never what a link at name leads to.
+    const ULONG options = FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT |
+                          (isFolder ? FILE_DIRECTORY_FILE : FILE_NON_DIRECTORY_FILE);
+    UNICODE_STRING objectName;
+    objectName.Buffer = const_cast<wchar_t*>(name.c_str());
+    objectName.Length = objectName.MaximumLength = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status = {};
+    HANDLE opened = nullptr;
+    const LONG result = api.createFile(&opened, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &status,
+                                       nullptr, FILE_ATTRIBUTE_NORMAL, share, ntDisposition, options, nullptr, 0);
+    if (result < 0) {
+        // As CreateFileW names it.
+        const LONG kNameCollision = static_cast<LONG>(0xC0000035);
+        SetLastError(result == kNameCollision ? ERROR_FILE_EXISTS : api.toDosError(result));
+        return ScopedHandle();
+    }
+    SetLastError(status.Information == FILE_OPENED && disposition == OPEN_ALWAYS ? ERROR_ALREADY_EXISTS
+                                                                                 : ERROR_SUCCESS);
+    return ScopedHandle(opened);
+}
+
+bool fileIndexOf(HANDLE file, ULONGLONG& index)
+{
+    const NtFileApi& api = ntFileApi();
+    if (!api.loaded()) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return false;
+    }
+    const ULONG kFileInternalInformation = 6;
+    IO_STATUS_BLOCK status = {};
+    LARGE_INTEGER internal = {};
+    const LONG result = api.queryInformation(file, &status, &internal, sizeof(internal), kFileInternalInformation);
+    if (result < 0) {
+        SetLastError(api.toDosError(result));
+        return false;
+    }
+    index = static_cast<ULONGLONG>(internal.QuadPart);
+    return true;
+}
+
+bool renameInFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool replace)
+{
+    return setName(file, folder, name, replace, kFileRenameInformation);
+}
+
+bool setDeleteOnClose(HANDLE file)
+{
+    if (deleteAtOnce(file, false))
+        return true;
+    if (!isUnsupported(GetLastError()))
+        return false;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition)) != FALSE;
+}
+
 GuardedFolder::GuardedFolder(const std::wstring& root, ufile::StopCheck stop, DWORD waitMs)
     : path_(root), stop_(stop), waitMs_(waitMs)
 {
@@ -236,8 +318,10 @@ GuardedFolder::GuardedFolder(const std::wstring& root, ufile::StopCheck stop, DW
 
 bool GuardedFolder::isAt(HANDLE handle, const std::wstring& relative) const
 {
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!GetFileInformationByHandle(handle, &info)) {
+    // Not GetFileInformationByHandle: under Wine it also asks for the
+    // volume, at a thousand times the cost.
+    FILE_BASIC_INFO info = {};
+    if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof(info))) {
         const DWORD error = GetLastError();
         common::log("GuardedFolder::isAt", __LINE__, L"cannot check %s lastError = %d", fullPath(relative).c_str(),
                     error);
@@ -246,7 +330,7 @@ bool GuardedFolder::isAt(HANDLE handle, const std::wstring& relative) const
     }
     const std::wstring real = realPathOf(handle);
     const std::wstring expected = relative.empty() ? realRoot_ : realRoot_ + L"\\" + relative;
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         common::log("GuardedFolder::isAt", __LINE__, L"%s refused: it is a link", fullPath(relative).c_str());
         SetLastError(kRefusedLinkError);
         return false;

@@ -36,6 +36,12 @@ namespace utility {
 // dot or blank).
 const DWORD kRefusedLinkError = ERROR_CANT_RESOLVE_FILENAME;
 
+// Access and sharing for a folder held on the way: listing it registers the
+// handle's sharing (attribute-only handles do not), and without delete
+// sharing no one can rename or delete the folder while it is held.
+const DWORD kHoldAccess = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+const DWORD kHoldShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
 class GuardedFolder {
 public:
     // root: a full path of an existing folder, trusted as it is (a link on
@@ -128,6 +134,29 @@ private:
 // The real path of an opened file or folder as the system resolves it
 // (links, short names and the like undone), "\\?\C:\..." ; empty on failure.
 std::wstring realPathOf(HANDLE handle);
+
+// Opens or makes name, one component, inside the open folder through the
+// folder's handle, not by a path: whatever happens to the folder's name
+// meanwhile, name is looked up in that folder. A link at name is opened as
+// itself where the system can (Wine follows a link to a file: check what
+// opened). disposition is CreateFileW's (CREATE_NEW, OPEN_EXISTING,
+// OPEN_ALWAYS); isFolder: a folder is opened or made, else a file. Name is
+// taken as it is (Win32 would drop trailing dots and blanks). Invalid with
+// the Windows error in GetLastError() (ERROR_FILE_EXISTS when CREATE_NEW
+// meets a name); after OPEN_ALWAYS, ERROR_ALREADY_EXISTS when name was there.
+ScopedHandle openInFolder(HANDLE folder, const std::wstring& name, DWORD access, DWORD share, DWORD disposition,
+                          bool isFolder);
+// The index of an open file on its volume: which file it is while it
+// exists, asked cheaply (under Wine GetFileInformationByHandle also asks for
+// the volume, at a thousand times the cost). False with the error set.
+bool fileIndexOf(HANDLE file, ULONGLONG& index);
+// Renames an open file (opened with DELETE access) to name inside the open
+// folder; replace: over a file of that name. False with the error set.
+bool renameInFolder(HANDLE file, HANDLE folder, const std::wstring& name, bool replace);
+// Marks an open file, or an empty folder, opened with DELETE access, for
+// deletion: at once where the system can, else when its last handle
+// closes. False with the error set.
+bool setDeleteOnClose(HANDLE file);
 
 #ifdef ZUL_TEST_HOOKS
 // Called in test builds by removeTree before it acts on each child, with

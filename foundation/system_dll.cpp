@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "guarded_folder.h"
 #include "log.h"
 #include "ufile.h"
 
@@ -127,6 +128,34 @@ HMODULE loadModuleByName(const wchar_t* fileName)
     }
     common::log("utility::loadModuleByName", __LINE__, L"%s not loaded lastError = %d", name.c_str(), error);
     return nullptr;
+}
+
+HMODULE loadLibraryFromFolder(const std::wstring& folder, const wchar_t* fileName)
+{
+    const std::wstring name = fileName ? fileName : L"";
+    if (!isPlainFileName(name)) {
+        common::log("utility::loadLibraryFromFolder", __LINE__, L"[%s] refused: not a file name lastError = %d",
+                    name.c_str(), ERROR_BAD_PATHNAME);
+        return nullptr;
+    }
+    const GuardedFolder guarded(folder);
+    const ScopedHandle held = guarded.valid() ? guarded.open(name, GENERIC_READ, FILE_SHARE_READ) : ScopedHandle();
+    if (!held.valid()) {
+        common::log("utility::loadLibraryFromFolder", __LINE__, L"%s not loaded lastError = %d",
+                    guarded.fullPath(name).c_str(), GetLastError());
+        return nullptr;
+    }
+    const std::wstring path = guarded.fullPath(name);
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) {
+        // A system that predates the search flags: its own folder first.
+        module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+    if (!module)
+        common::log("utility::loadLibraryFromFolder", __LINE__, L"load %s failed lastError = %d", path.c_str(),
+                    GetLastError());
+    return module;
 }
 
 }  // namespace utility

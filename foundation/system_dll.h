@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 namespace utility {
 
 // Whether the program's own folder may serve DLLs. The launcher and the
@@ -34,5 +36,13 @@ HMODULE loadSystemLibrary(const wchar_t* name);
 // folder. A name with a folder part, a drive or ".." is refused (null, with
 // a log line), as is a name found in neither folder.
 HMODULE loadModuleByName(const wchar_t* fileName);
+
+// Loads the DLL fileName of folder, the program's own install folder (which
+// only administrators may change), by its full path: only when it is a plain
+// file there, no link on its way or at its name (utility::GuardedFolder), and
+// held against writes and deletion from that check until it is loaded. What
+// it loads in turn comes from folder and the system folder only. Null, with a
+// log line, otherwise.
+HMODULE loadLibraryFromFolder(const std::wstring& folder, const wchar_t* fileName);
 
 }  // namespace utility

@@ -132,10 +132,11 @@ private:
     void _threadDownloadPlayer(bool noData, const std::wstring& game);
     void _threadDownloadApk(const std::wstring& game);
     // Stopped: the job was stopped on the way (the driver tool then stays
-    // unstarted). Refused: a tool is not signed by a trusted publisher and
-    // was not started.
+    // unstarted). Refused: a tool is not signed by a trusted publisher, or
+    // its folder holds what package did not put there and cannot lose it,
+    // and it was not started.
     enum RepairResult { kRepairDone, kRepairStopped, kRepairRefused };
-    RepairResult runRepair(const std::wstring& game);
+    RepairResult runRepair(const std::wstring& game, const std::wstring& package);
     // WinINet twice, then libcurl twice, onto target (resume: continuing the
     // partial file an earlier job left).
     utility::DownloadResult downloadPackage(const std::wstring& url, const std::wstring& target, bool resume);

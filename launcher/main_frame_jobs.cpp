@@ -10,6 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "foundation/file_in_use.h"
+#include "foundation/guarded_folder.h"
 #include "foundation/log.h"
 #include "foundation/process.h"
 #include "foundation/trusted_program.h"
@@ -19,10 +20,10 @@
 #include "launcher/emulator_process.h"
 #include "launcher/launcher_rules.h"
 #include "launcher/player_unpack_record.h"
+#include "launcher/shipped_folder.h"
 #include "launcher/services/curl_downloader.h"
 #include "launcher/services/file_download.h"
 #include "launcher/services/file_ex.h"
-#include "launcher/services/file_handle.h"
 #include "launcher/services/process_ex.h"
 #include "launcher/services/zul_model.h"
 
@@ -184,7 +185,7 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         return;
     }
     common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"start run repair");
-    const RepairResult repaired = runRepair(game);
+    const RepairResult repaired = runRepair(game, package);
     if (repaired == kRepairStopped)
         return;
     if (repaired == kRepairRefused) {
@@ -237,12 +238,13 @@ bool KXZulMainFrame::fetchPlayerPackage(bool noData, std::wstring& version)
 }
 
 // The emulator's programs were stopped before the unpack.
-KXZulMainFrame::RepairResult KXZulMainFrame::runRepair(const std::wstring& game)
+KXZulMainFrame::RepairResult KXZulMainFrame::runRepair(const std::wstring& game, const std::wstring& package)
 {
     // Both came with the package into a folder others may write to, and run
-    // with this launcher's rights: only when their publisher signed them.
+    // with this launcher's rights: only when their publisher signed them,
+    // and only beside what the package put there, which each start may load.
     utility::TrustedProgram repairer(game + L"zulrepairer.exe");
-    if (!repairer.trusted())
+    if (!repairer.trusted() || !emulator::keepOnlyShipped(game, package))
         return kRepairRefused;
     // The repair tool may take its minute; a stop (the window closing) must
     // not wait for it, or the worker would be cut off in the middle.
@@ -253,7 +255,7 @@ KXZulMainFrame::RepairResult KXZulMainFrame::runRepair(const std::wstring& game)
         return kRepairStopped;
     }
     utility::TrustedProgram driverSetup(game + L"driverconfig.exe");
-    if (!driverSetup.trusted())
+    if (!driverSetup.trusted() || !emulator::keepOnlyShipped(game, package))
         return kRepairRefused;
     utility::process::execute(driverSetup, L"", false, 0);
     return kRepairDone;
@@ -299,12 +301,13 @@ void KXZulMainFrame::_threadDownloadApk(const std::wstring& game)
 
 bool KXZulMainFrame::writeLocalAppVersion(const std::wstring& gameDir, int version)
 {
+    // The game folder is one others may write to: nothing planted there is
+    // followed.
     const std::wstring path = rules::localAppVersionPath(gameDir);
-    utility::ufile::makeDir(gameDir + L"data");
-    utility::ufile::deleteIfPresent(path);
-    utility::FileHandle file;
-    const std::string digits = std::to_string(version);
-    if (!file.open(path, true) || !file.write(digits.data(), static_cast<DWORD>(digits.size()))) {
+    const std::wstring relative = path.substr(utility::ufile::withSeparator(gameDir).size());
+    const utility::GuardedFolder game(gameDir);
+    if (!game.valid() || !game.makeDirs(relative.substr(0, relative.rfind(L'\\'))) ||
+        !game.replaceWholeFile(relative, std::to_string(version))) {
         common::log("KXZulMainFrame::writeLocalAppVersion", __LINE__, L"write %s failed lastError = %d", path.c_str(),
                     GetLastError());
         return false;

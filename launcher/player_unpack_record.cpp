@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "foundation/guarded_folder.h"
 #include "foundation/log.h"
-#include "foundation/scoped_handle.h"
 #include "foundation/ufile.h"
 #include "foundation/ustring.h"
 #include "launcher/launcher_rules.h"
@@ -12,10 +12,11 @@
 namespace {
 // A version text is at most 32 characters; anything longer is not ours.
 const DWORD kRecordMaxBytes = 64;
+const wchar_t kRecordName[] = L"playerunpack";
 }  // namespace
 
 KXPlayerUnpackRecord::KXPlayerUnpackRecord(const std::wstring& gameDir)
-    : path_(utility::ufile::joinPath(gameDir, L"playerunpack"))
+    : gameDir_(gameDir), path_(utility::ufile::joinPath(gameDir, kRecordName))
 {
 }
 
@@ -27,7 +28,8 @@ bool KXPlayerUnpackRecord::read(std::wstring& version) const
     if (!exists())
         return false;
     DWORD size = 0;
-    std::unique_ptr<BYTE[]> bytes = utility::ufile::readWholeFile(path_, size, kRecordMaxBytes);
+    const utility::GuardedFolder game(gameDir_);
+    std::unique_ptr<BYTE[]> bytes = game.valid() ? game.readWholeFile(kRecordName, size, kRecordMaxBytes) : nullptr;
     if (bytes) {
         const std::wstring text =
             utility::ustring::fromUtf8(std::string(reinterpret_cast<const char*>(bytes.get()), size));
@@ -41,13 +43,19 @@ bool KXPlayerUnpackRecord::read(std::wstring& version) const
 
 bool KXPlayerUnpackRecord::write(const std::wstring& version, const utility::ufile::StopCheck& stop) const
 {
-    utility::ufile::makeDir(utility::ufile::getParentDir(path_));
-    return utility::ufile::replaceWholeFile(path_, utility::ustring::toUtf8(version), stop);
+    utility::ufile::makeDir(gameDir_);
+    const utility::GuardedFolder game(gameDir_, stop);
+    if (!game.valid()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    return game.replaceWholeFile(kRecordName, utility::ustring::toUtf8(version));
 }
 
 bool KXPlayerUnpackRecord::clear(const utility::ufile::StopCheck& stop) const
 {
-    if (utility::ufile::deleteFileWaiting(path_, stop))
+    const utility::GuardedFolder game(gameDir_, stop);
+    if (game.valid() && game.removeFile(kRecordName))
         return true;
     common::log("KXPlayerUnpackRecord::clear", __LINE__, L"cannot remove %s lastError = %d", path_.c_str(),
                 GetLastError());

@@ -6,7 +6,9 @@
 // by the record again.
 //
 // The file is <game folder>playerunpack and holds the package's version text
-// (rules::playerPackagePath); it is written whole or not at all.
+// (rules::playerPackagePath); it is written whole or not at all. The game
+// folder is one others may write to: the record is read, written and removed
+// through a utility::GuardedFolder, never through a link planted there.
 #pragma once
 
 #include <string>
@@ -31,5 +33,6 @@ public:
     bool clear(const utility::ufile::StopCheck& stop) const;
 
 private:
+    std::wstring gameDir_;
     std::wstring path_;
 };

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/process.h"
 #include "foundation/product.h"
+#include "foundation/system_dll.h"
 #include "foundation/trusted_program.h"
 #include "foundation/ufile.h"
 #include "foundation/ui_task_dispatcher.h"
@@ -283,7 +284,9 @@ bool KXZulImpl::isPlayerExist()
 void KXZulImpl::initCrashReport()
 {
     common::log("KXZulImpl::initCrashReport", __LINE__, L"initCrashReport start");
-    HMODULE reporter = LoadLibraryW((appDir_ + L"crashreport.dll").c_str());
+    // Into a process with administrator rights: only the reporter of the
+    // install folder itself, as the installer put it there.
+    HMODULE reporter = utility::loadLibraryFromFolder(appDir_, L"crashreport.dll");
     if (!reporter) {
         common::log("KXZulImpl::initCrashReport", __LINE__, L"initCrashReport error 1");
         return;

@@ -10,11 +10,17 @@
 #include "foundation/sz/sz_fault.h"
 #include "foundation/ufile.h"
 
-bool SzOutFile::create(const std::wstring& path)
+bool SzOutFile::create(SzFolderMaker& folders, const std::wstring& path)
 {
-    handle_.reset(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    return handle_.valid();
+    bool existed = false;
+    utility::ScopedHandle file = folders.openFile(path, existed);
+    LARGE_INTEGER size = {};
+    if (!file.valid() ||
+        (existed && (!GetFileSizeEx(file.get(), &size) || (size.QuadPart != 0 && !SetEndOfFile(file.get()))))) {
+        return false;
+    }
+    handle_ = std::move(file);
+    return true;
 }
 
 bool SzOutFile::write(const Byte* data, size_t size)
@@ -206,7 +212,8 @@ bool SzDirSink::createFile(const std::wstring& path, UInt32 index)
 {
     const std::wstring part = SzPartPath(path, index);
     if (utility::ufile::retryWhileInUse(
-            path, [&] { return (part == path || SzReplaceable(path)) && file_.create(part); }, stopCheck())) {
+            path, [&] { return (part == path || folders_.replaceable(path)) && file_.create(folders_, part); },
+            stopCheck())) {
         return true;
     }
     const DWORD err = GetLastError();
@@ -243,19 +250,28 @@ void SzDirSink::closeFile(bool whole)
         whole = false;
         failWriting(err);
     }
+    // Once closed, the part is known again by its identity: only the file
+    // written is put in place.
+    const std::wstring part = SzPartPath(filePath_, fileIndex_);
+    ULONGLONG written = 0;
+    if (part != filePath_ && whole && !file_.index(written)) {
+        DWORD err = GetLastError();
+        common::log("SzDirSink::closeFile", __LINE__, L"cannot identify %s lastError = %d", filePath_.c_str(), err);
+        whole = false;
+        failWriting(err);
+    }
     if (!file_.close() && whole) {
         DWORD err = GetLastError();
         common::log("SzDirSink::closeFile", __LINE__, L"cannot close %s lastError = %d", filePath_.c_str(), err);
         whole = false;
         failWriting(err);
     }
-    const std::wstring part = SzPartPath(filePath_, fileIndex_);
     if (part == filePath_) {
         return;  // written under its own name
     }
     if (!whole) {
-        SzRemoveFile(part, stopCheck());
-    } else if (!SzPutInPlace(part, filePath_, stopCheck())) {
+        SzRemoveFile(folders_, part, stopCheck());
+    } else if (!SzPutInPlace(folders_, part, filePath_, written, stopCheck())) {
         failPlacing(GetLastError());
     }
 }
@@ -285,6 +301,7 @@ void SzDirSink::end(SRes result)
     if (result == SZ_OK && errorCode_ == 0 && db_) {
         removeStaleParts();
     }
+    folders_.release();
     db_ = nullptr;  // the archive's database goes after this
 }
 
@@ -297,7 +314,7 @@ void SzDirSink::removeStaleParts()
     for (UInt32 i = 0; i < db_->NumFiles; i++) {
         std::wstring path;
         if (!SzArEx_IsDir(db_, i) && safePath(i, name, path) && SzPartPath(path, i) != path) {
-            removed += SzRemoveStaleParts(path, stopCheck());
+            removed += SzRemoveStaleParts(folders_, path, stopCheck());
         }
     }
     if (removed != 0) {

@@ -20,8 +20,9 @@
 // Owns the output file being written (under the name SzPartPath gives).
 class SzOutFile {
 public:
-    // Creates or empties the file; false with the error in GetLastError().
-    bool create(const std::wstring& path);
+    // Creates the file at path, or opens and empties the one there once it
+    // passed the checks of folders; false with the error in GetLastError().
+    bool create(SzFolderMaker& folders, const std::wstring& path);
     // Takes a file opened elsewhere.
     void adopt(HANDLE file) { handle_.reset(file); }
     // Cuts the file to nothing; false with the error in GetLastError().
@@ -31,6 +32,8 @@ public:
     // Writes all bytes; false with the error in GetLastError().
     bool write(const Byte* data, size_t size);
     HANDLE release() { return handle_.release(); }
+    // Which file it is (utility::fileIndexOf); false with the error in GetLastError().
+    bool index(ULONGLONG& index) const { return utility::fileIndexOf(handle_.get(), index); }
     // Closes the file; false with the error in GetLastError() (a close may
     // write what the system still held).
     bool close();

@@ -10,10 +10,12 @@
 #include "foundation/log.h"
 #include "foundation/sz/sz_block_queue.h"
 #include "foundation/sz/sz_budget_alloc.h"
+#include "foundation/sz/sz_crc.h"
 #include "foundation/sz/sz_dir_sink.h"
 #include "foundation/sz/sz_extract_all.h"
 #include "foundation/sz/sz_fault.h"
 #include "foundation/sz/sz_folder_decoder.h"
+#include "foundation/sz/sz_item_path.h"
 #include "foundation/sz/sz_mem_sink.h"
 #include "foundation/sz/sz_streams.h"
 
@@ -394,4 +396,69 @@ SzResultCode SzArchiveUnpackedSize(const void* data, uint32_t size, uint64_t* by
         *bytes += SzArEx_GetFileSize(&archive.db, i);
     }
     return kSzOk;
+}
+
+SzResultCode SzListArchive(const std::wstring& archivePath, std::vector<SzArchiveItem>& items)
+{
+    items.clear();
+    SzFileInStream input(archivePath);
+    if (!input.isOpen()) {
+        common::log("SzListArchive", __LINE__, L"cannot open %s lastError = %d", archivePath.c_str(), GetLastError());
+        return kSzErrorRead;
+    }
+    SzArchive archive;
+    CLookToRead2 look;
+    const SRes res = openArchive(&input.vt, archive, look);
+    if (res != SZ_OK) {
+        return finishExtraction("SzListArchive", res, 0);
+    }
+    std::vector<UInt16> name;
+    for (UInt32 i = 0; i < archive.db.NumFiles; i++) {
+        name.assign(SzArEx_GetFileNameUtf16(&archive.db, i, nullptr) + 1, 0);
+        SzArEx_GetFileNameUtf16(&archive.db, i, name.data());
+        SzArchiveItem item;
+        if (!SzItemRelativePath(reinterpret_cast<const wchar_t*>(name.data()), item.path)) {
+            continue;
+        }
+        item.isFolder = SzArEx_IsDir(&archive.db, i) != 0;
+        item.size = SzArEx_GetFileSize(&archive.db, i);
+        item.hasCrc = SzBitWithVals_Check(&archive.db.CRCs, i) != 0;
+        item.crc = item.hasCrc ? archive.db.CRCs.Vals[i] : 0;
+        items.push_back(item);
+    }
+    return kSzOk;
+}
+
+bool SzFileHoldsItem(HANDLE file, const SzArchiveItem& item)
+{
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file, &size)) {
+        common::log("SzFileHoldsItem", __LINE__, L"no size of %s lastError = %d", item.path.c_str(), GetLastError());
+        return false;
+    }
+    if (item.isFolder || static_cast<uint64_t>(size.QuadPart) != item.size) {
+        return false;
+    }
+    if (item.size == 0) {
+        return true;
+    }
+    if (!item.hasCrc) {
+        return false;
+    }
+    buildCrcTable();
+    std::vector<Byte> buffer(1 << 20);
+    UInt32 crc = CRC_INIT_VAL;
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            common::log("SzFileHoldsItem", __LINE__, L"cannot read %s lastError = %d", item.path.c_str(),
+                        GetLastError());
+            return false;
+        }
+        if (read == 0) {
+            break;
+        }
+        crc = SzCrcUpdate(crc, buffer.data(), read);
+    }
+    return CRC_GET_DIGEST(crc) == item.crc;
 }

@@ -4,9 +4,12 @@
 // invoked on the calling thread.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Result of an extraction: 0 for success, else one of 1000..1019.
 typedef int32_t SzResultCode;
@@ -100,6 +103,26 @@ SzResultCode SzExtractFileToDir(const std::wstring& archivePath, const std::wstr
 // data is decoded) into *bytes. Result: 0, or 1000..1014 when the archive
 // cannot be read.
 SzResultCode SzArchiveUnpackedSize(const void* data, uint32_t size, uint64_t* bytes);
+
+// One item of an archive as its database lists it: what the publisher put
+// in the archive, to tell its files from others found beside them.
+struct SzArchiveItem {
+    std::wstring path;  // below the target folder, as an extraction names it (SzItemRelativePath)
+    bool isFolder;
+    uint64_t size;
+    bool hasCrc;
+    uint32_t crc;
+};
+
+// The items of the archive file at archivePath whose names an extraction
+// writes, read from its database (no data is decoded). Result: 0, or
+// 1000..1014 when the archive cannot be read.
+SzResultCode SzListArchive(const std::wstring& archivePath, std::vector<SzArchiveItem>& items);
+
+// Whether an open file, read from its start, holds a file item's bytes: its
+// size and, when it has bytes, its CRC (an item without a CRC then never
+// matches). False also when the file cannot be read (logged).
+bool SzFileHoldsItem(HANDLE file, const SzArchiveItem& item);
 
 // Hands every non-empty file of an archive held in memory to onItem, in
 // archive order, with its name as stored ('/' between folders, e.g.

@@ -12,21 +12,26 @@ const wchar_t* const kProgramImages[] = {L".exe", L".dll", L".sys", L".ocx", L".
 const DWORD kStopPollMs = 20;
 }  // namespace
 
-std::wstring SzPartPath(const std::wstring& path, size_t index)
+bool SzIsProgramImage(const std::wstring& path)
 {
     const size_t dot = path.rfind(L'.');
     if (dot == std::wstring::npos) {
-        return path;
+        return false;
     }
     for (const wchar_t* kind : kProgramImages) {
         if (_wcsicmp(path.c_str() + dot, kind) == 0) {
-            return path + kPartMark + std::to_wstring(index);
+            return true;
         }
     }
-    return path;
+    return false;
 }
 
-unsigned SzRemoveStaleParts(const std::wstring& path, const utility::ufile::StopCheck& stop)
+std::wstring SzPartPath(const std::wstring& path, size_t index)
+{
+    return SzIsProgramImage(path) ? path + kPartMark + std::to_wstring(index) : path;
+}
+
+unsigned SzRemoveStaleParts(SzFolderMaker& folders, const std::wstring& path, const utility::ufile::StopCheck& stop)
 {
     const size_t nameAt = path.rfind(L'\\') + 1;  // npos + 1 == 0: no folder
     const std::wstring stem = path.substr(nameAt) + kPartMark;
@@ -50,41 +55,42 @@ unsigned SzRemoveStaleParts(const std::wstring& path, const utility::ufile::Stop
     }
     unsigned removed = 0;
     for (const std::wstring& part : parts) {
-        removed += SzRemoveFile(part, stop) ? 1 : 0;
+        removed += SzRemoveFile(folders, part, stop) ? 1 : 0;
     }
     return removed;
 }
 
-bool SzRemoveFile(const std::wstring& path, const utility::ufile::StopCheck& stop)
+bool SzRemoveFile(SzFolderMaker& folders, const std::wstring& path, const utility::ufile::StopCheck& stop)
 {
-    if (utility::ufile::deleteFileWaiting(path, stop)) {
+    if (utility::ufile::retryWhileInUse(path, [&] { return folders.removeFile(path); }, stop)) {
         return true;
     }
     const DWORD err = GetLastError();
     common::log("SzRemoveFile", __LINE__, L"cannot remove %s lastError = %d", path.c_str(), err);
+    SetLastError(err);
     return false;
 }
 
-bool SzReplaceable(const std::wstring& path)
-{
-    HANDLE probe = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    }
-    CloseHandle(probe);
-    return true;
-}
-
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const utility::ufile::StopCheck& stop)
+bool SzPutInPlace(SzFolderMaker& folders, const std::wstring& part, const std::wstring& path, ULONGLONG written,
+                  const utility::ufile::StopCheck& stop)
 {
     SzPassSlowPutInPlace(stop);
-    if (utility::ufile::moveFileWaiting(part, path, MOVEFILE_REPLACE_EXISTING, stop)) {
+    utility::ScopedHandle file;
+    if (utility::ufile::retryWhileInUse(
+            path,
+            [&] {
+                file = folders.openWritten(part, written);
+                return file.valid() && folders.rename(file.get(), path);
+            },
+            stop)) {
         return true;
     }
     const DWORD err = GetLastError();
     common::log("SzPutInPlace", __LINE__, L"cannot replace %s lastError = %d", path.c_str(), err);
-    SzRemoveFile(part, stop);
+    // Only the file written goes; a part swapped for another file stays.
+    if (file.valid()) {
+        utility::setDeleteOnClose(file.get());
+    }
     SetLastError(err);
     return false;
 }
@@ -161,20 +167,14 @@ void SzFileOpener::openAhead()
         } else if (item.kind == kFile && folders_.make(item.path.substr(0, item.path.rfind(L'\\')), false)) {
             // With DELETE, so that undoAhead can let a file it made go as
             // it closes (a program that reads it meanwhile must share its
-            // deletion, as scanners do).
+            // deletion, as scanners do). A file there that cannot be
+            // replaced gets no part: the writer then fails at it. A part
+            // left by an extraction that was cut off is ours to empty.
             const std::wstring part = SzPartPath(item.path, index);
-            if (part == item.path) {
-                slot.file.reset(CreateFileW(item.path.c_str(), GENERIC_WRITE | DELETE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
-                slot.created = slot.file.valid() && GetLastError() != ERROR_ALREADY_EXISTS;
-            } else if (SzReplaceable(item.path)) {
-                // A part left by an extraction that was cut off is ours to
-                // empty. A file there that cannot be replaced gets no part:
-                // the writer then fails at it.
-                slot.file.reset(CreateFileW(part.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-                slot.created = slot.file.valid();
+            if (part == item.path || folders_.replaceable(item.path)) {
+                bool existed = false;
+                slot.file = folders_.openFile(part, existed);
+                slot.created = slot.file.valid() && !existed;
             }
         }
         slot.stage = kOpened;
@@ -253,9 +253,20 @@ void SzFileOpener::closeBehind()
             return;
         }
         Closing& closing = toClose_[closed];
+        const std::wstring part = SzPartPath(closing.path, closing.index);
         if (flushFiles_ && closing.keep && !SzFlushFileBuffers(closing.file)) {
             DWORD err = GetLastError();
             common::log("SzFileOpener::closeBehind", __LINE__, L"cannot flush %s lastError = %d",
+                        closing.path.c_str(), err);
+            closing.keep = false;
+            noteFailure(closing.index, err);
+        }
+        // Once closed, the part is known again by its identity: only the
+        // file written is put in place.
+        ULONGLONG written = 0;
+        if (part != closing.path && closing.keep && !utility::fileIndexOf(closing.file, written)) {
+            DWORD err = GetLastError();
+            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot identify %s lastError = %d",
                         closing.path.c_str(), err);
             closing.keep = false;
             noteFailure(closing.index, err);
@@ -268,12 +279,11 @@ void SzFileOpener::closeBehind()
             closing.keep = false;
             noteFailure(closing.index, err);
         }
-        const std::wstring part = SzPartPath(closing.path, closing.index);
         if (part == closing.path) {
             // Written under its own name.
         } else if (!closing.keep) {
-            SzRemoveFile(part, stop);
-        } else if (!SzPutInPlace(part, closing.path, stop)) {
+            SzRemoveFile(folders_, part, stop);
+        } else if (!SzPutInPlace(folders_, part, closing.path, written, stop)) {
             noteFailure(closing.index, GetLastError());
         }
         closing.path = std::wstring();
@@ -290,11 +300,12 @@ void SzFileOpener::noteFailure(size_t index, DWORD error)
 }
 
 // A file the writer never took goes as it closes when this extraction made
-// it (a part always); one that was there is closed untouched. Up to kAhead
-// may be waiting when a stop comes, which gives the job a second: marked
-// for deletion through the handle held, a file goes without being opened
-// again by its name, for a quarter of the cost of a delete by name under
-// Wine. No other program can hold it (it is open for writing here), so
+// it, and a part always; one that was there is closed untouched. Up to
+// kAhead may be waiting when a stop comes, which gives the job a second:
+// marked for deletion through the handle held (opened through its folder
+// and checked), a file goes without being opened again by its name, for a
+// quarter of the cost of a delete by name under Wine. No other program can
+// hold it without sharing its deletion (it is open here with DELETE), so
 // nothing is waited for.
 void SzFileOpener::undoAhead()
 {
@@ -304,14 +315,13 @@ void SzFileOpener::undoAhead()
         if (!slot.file.valid()) {
             continue;
         }
-        if (slot.created) {
-            FILE_DISPOSITION_INFO dispose = {TRUE};
-            if (SetFileInformationByHandle(slot.file.get(), FileDispositionInfo, &dispose, sizeof(dispose))) {
+        const std::wstring part = SzPartPath((*items_)[i].path, i);
+        if (slot.created || part != (*items_)[i].path) {
+            if (utility::setDeleteOnClose(slot.file.get())) {
                 removed++;
             } else {
                 const DWORD err = GetLastError();
-                common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d",
-                            SzPartPath((*items_)[i].path, i).c_str(), err);
+                common::log("SzFileOpener::end", __LINE__, L"cannot remove %s lastError = %d", part.c_str(), err);
             }
         }
         slot.file.reset();

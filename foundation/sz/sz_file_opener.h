@@ -22,10 +22,11 @@
 // truncating what is there, and the writer empties a file with bytes in it
 // when it takes it. When the extraction ends, every file opened ahead that
 // the writer never took is closed, and its part, or the file when this
-// extraction made it, removed.
-//
-// Every rename and delete here waits out a file that another program holds
-// (utility::ufile::retryWhileInUse), unless the caller asked to stop.
+// extraction made it, removed. Every file is made, opened, renamed and
+// removed through its folder's handle (SzFolderMaker): nothing follows a
+// link planted below the target folder. Every rename and delete waits out a
+// file that another program holds (utility::ufile::retryWhileInUse), unless
+// the caller asked to stop.
 #pragma once
 
 #include <windows.h>
@@ -41,30 +42,29 @@
 #include "foundation/sz/sz_folder_maker.h"
 #include "foundation/sz/sz_sync.h"
 
+// Whether path names a file that Windows loads as a program image.
+bool SzIsProgramImage(const std::wstring& path);
 // The name item index of an extraction is written under until it is whole:
 // for a program image "<path>.zul~<index>" beside it (the index keeps two
 // items of one path apart), else path itself.
 std::wstring SzPartPath(const std::wstring& path, size_t index);
 // Removes the files "<path>.zul~<digits>" beside path: parts of the
-// program at path that an extraction ended mid-way left, and that one of
-// another index never writes over. One search of the folder; nothing else
-// is touched. Failures are logged; the number removed.
-unsigned SzRemoveStaleParts(const std::wstring& path, const utility::ufile::StopCheck& stop);
+// program or library at path that an extraction ended mid-way left, and
+// that one of another index never writes over. One search of the folder;
+// nothing else is touched, and a part that is a link stays (logged).
+// Failures are logged; the number removed.
+unsigned SzRemoveStaleParts(SzFolderMaker& folders, const std::wstring& path, const utility::ufile::StopCheck& stop);
 // Removes a file this extraction made (a part, a file opened ahead), a file
 // in use waited for unless stop says so. A failure is logged; false.
-bool SzRemoveFile(const std::wstring& path, const utility::ufile::StopCheck& stop);
-// Renames a written and closed part to path, replacing a file there. A file
-// in use (a program that is ending, a scanner) is waited for unless stop
-// says so. On failure the part is removed, a file at path stays as it was,
-// and the error is logged and left in GetLastError() (ERROR_CANCELLED after
-// a stop); false.
-bool SzPutInPlace(const std::wstring& part, const std::wstring& path, const utility::ufile::StopCheck& stop);
-
-// True when nothing is at path, or a file there may be written and so
-// replaced (it is not read-only, held without write sharing or a running
-// program); else false with the error in GetLastError(). Asked before a
-// part is made, so that such a file fails the extraction at its own item.
-bool SzReplaceable(const std::wstring& path);
+bool SzRemoveFile(SzFolderMaker& folders, const std::wstring& path, const utility::ufile::StopCheck& stop);
+// Renames a written and closed part to path, replacing a file there, when
+// the part is still the file written (written: its index before it was
+// closed). A file in use (a program that is ending, a scanner) is waited
+// for unless stop says so. On failure the part is removed (unless it is not
+// the file written), a file at path stays as it was, and the error is
+// logged and left in GetLastError() (ERROR_CANCELLED after a stop); false.
+bool SzPutInPlace(SzFolderMaker& folders, const std::wstring& part, const std::wstring& path, ULONGLONG written,
+                  const utility::ufile::StopCheck& stop);
 
 class SzFileOpener {
 public:

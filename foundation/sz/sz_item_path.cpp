@@ -69,6 +69,10 @@ bool SzItemRelativePath(const wchar_t* name, std::wstring& relative)
     if (path[0] == L'\\' || path.find(L':') != std::wstring::npos) {
         return false;
     }
+    // Each name as Windows stores it, without trailing dots and blanks: the
+    // extraction names files to the system one name at a time, so the
+    // result is what a whole path would give.
+    std::wstring stored;
     size_t start = 0;
     for (;;) {
         size_t end = path.find(L'\\', start);
@@ -76,11 +80,13 @@ bool SzItemRelativePath(const wchar_t* name, std::wstring& relative)
         if (!isSegmentSafe(segment)) {
             return false;
         }
+        stored += segment.substr(0, segment.find_last_not_of(L". ") + 1);
         if (end == std::wstring::npos) {
             break;
         }
+        stored += L'\\';
         start = end + 1;
     }
-    relative.swap(path);
+    relative.swap(stored);
     return true;
 }

@@ -6,7 +6,8 @@
 // Room for an item name, in UTF-16 units with the terminator.
 const size_t kSzItemNameChars = 260;
 
-// Converts an item name into a relative path ('/' becomes '\\'). Returns
+// Converts an item name into a relative path ('/' becomes '\\', trailing
+// dots and spaces of each name go, as Windows drops them). Returns
 // false for a name that could reach outside the target folder or name a
 // device: empty, leading separator, drive letter or stream (':'), empty,
 // "." or ".." segments (or dots and spaces only), wildcard and control

@@ -474,6 +474,85 @@ TEST_F(ZulplayJobs, EmulatorPackageFromEachSource)
     close(window, again);
 }
 
+// The game folder is one a standard user may write to, and the launcher
+// unpacks into it with administrator rights. A link planted where the package
+// puts a folder (vm) or a file (playerversion): the unpack refuses it, names
+// it in the log, and nothing outside the game folder changes.
+TEST_F(ZulplayJobs, LinksPlantedInTheGameFolderReachNothingOutside)
+{
+    LauncherFolder folder;
+    testutil::TempDir elsewhere;
+    const std::wstring outside = elsewhere.file(L"outside");
+    ASSERT_TRUE(CreateDirectoryW(outside.c_str(), nullptr));
+    ASSERT_TRUE(testutil::writeFile(outside + L"\\disk.img", "outside"));
+    ASSERT_TRUE(testutil::writeFile(outside + L"\\victim", "victim"));
+    putDescription("/f/pkg/player.7z", "8.0");
+    const std::pair<const wchar_t*, std::wstring> links[] = {{L"vm", outside},
+                                                             {L"playerversion", outside + L"\\victim"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(testutil::narrow(link.first));
+        const std::wstring planted = folder.game() + link.first;
+        ASSERT_TRUE(testutil::runUnix("ln -s", link.second, planted, true));
+        uidriver::Program launcher(folder.exe(), L"");
+        HWND window = start(launcher, folder);
+        ASSERT_NE(nullptr, window);
+        click(window, L"startBtn");
+        HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
+        ASSERT_NE(nullptr, box);
+        EXPECT_TRUE(folder.waitForLog(planted + L" refused: it "));
+        click(box, L"closebtn");
+        ASSERT_TRUE(testutil::pumpUntil([&] { return !IsWindow(box); }, 20000));
+        close(window, launcher);
+        EXPECT_EQ("outside", testutil::readFile(outside + L"\\disk.img"));
+        EXPECT_EQ("victim", testutil::readFile(outside + L"\\victim"));
+        EXPECT_TRUE(testutil::runUnix("rm -f", planted, planted, false));
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((outside + L"\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    size_t entries = 0;
+    do {
+        entries++;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(4u, entries) << "the outside folder holds more than . .. disk.img victim";
+}
+
+// The repair tool and the driver set-up start with administrator rights from
+// the game folder: a library planted beside them, a ".local" folder that
+// would redirect their libraries and a manifest go before they start. A
+// library in another folder and a text beside them stay: no start loads them.
+TEST_F(ZulplayJobs, ALibraryPlantedBesideTheRepairToolGoesBeforeItStarts)
+{
+    LauncherFolder folder;
+    putDescription("/f/pkg/player.7z", "8.0");
+    const std::wstring game = folder.game();
+    const std::wstring planted[] = {game + L"version.dll", game + L"zulrepairer.exe.local\\comctl32.dll",
+                                    game + L"driverconfig.exe.manifest"};
+    const std::wstring kept[] = {game + L"sub\\other.dll", game + L"notes.txt"};
+    ASSERT_TRUE(CreateDirectoryW((game + L"zulrepairer.exe.local").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW((game + L"sub").c_str(), nullptr));
+    for (const std::wstring& path : planted)
+        ASSERT_TRUE(testutil::writeFile(path, "planted"));
+    for (const std::wstring& path : kept)
+        ASSERT_TRUE(testutil::writeFile(path, "kept"));
+    uidriver::Program launcher(folder.exe(), L"");
+    HWND window = start(launcher, folder);
+    ASSERT_NE(nullptr, window);
+    click(window, L"startBtn");
+    EXPECT_EQ(L"Play", waitForStart(window, L"Play").text);
+    EXPECT_TRUE(testutil::fileExists(game + L"zulrepairer.cmdline.txt"));
+    // The driver set-up is not waited for.
+    EXPECT_TRUE(testutil::pumpUntil([&] { return testutil::fileExists(game + L"driverconfig.cmdline.txt"); }, 20000));
+    EXPECT_TRUE(folder.waitForLog(game + L"version.dll is not in the package "));
+    for (const std::wstring& path : planted)
+        EXPECT_FALSE(testutil::fileExists(path)) << testutil::narrow(path);
+    EXPECT_FALSE(testutil::dirExists(game + L"zulrepairer.exe.local"));
+    for (const std::wstring& path : kept)
+        EXPECT_EQ("kept", testutil::readFile(path)) << testutil::narrow(path);
+    close(window, launcher);
+}
+
 // The launcher ended during the first unpack, during an update's unpack,
 // between an unpack and its repair, and closed during an update's unpack:
 // each time the next start offers the update, unpacks the kept package again

@@ -15,6 +15,7 @@ TEST(SzItemPath, OrdinaryNamesBecomeBackslashedRelativePaths)
         {L"a..b/.hidden", L"a..b\\.hidden"},
         {L"CONSOLE.txt", L"CONSOLE.txt"},
         {L"with space/ trailing", L"with space\\ trailing"},
+        {L"dots. ./trailing. ", L"dots\\trailing"},
     };
     for (const auto& c : cases) {
         std::wstring relative;

@@ -16,6 +16,7 @@
 #include "foundation/sz/sz_fault.h"
 #include "sz_test_support.h"
 
+using sztest::LogCapture;
 using sztest::RecordingCallback;
 
 namespace {
@@ -119,6 +120,13 @@ public:
         if (progressCalls == 0 || lastDone < lastTotal / 2)
             return RecordingCallback::shouldContinue();
         atStop = sztest::readTree(target_);
+        // A part the closing thread put in place while the folder was read
+        // is gone by now: it was whole.
+        for (const auto& entry : atStop) {
+            const size_t mark = entry.first.find(L".zul~");
+            if (mark != std::wstring::npos && !testutil::fileExists(target_ + entry.first))
+                putInPlaceMeanwhile.insert(entry.first.substr(0, mark));
+        }
         for (std::wstring name : progressNames) {
             std::replace(name.begin(), name.end(), L'/', L'\\');
             written.insert(name);
@@ -130,6 +138,7 @@ public:
     bool stopped = false;
     LARGE_INTEGER stoppedAt = {};
     sztest::Tree atStop;
+    std::set<std::wstring> putInPlaceMeanwhile;
     std::set<std::wstring> written;
 
 private:
@@ -163,13 +172,14 @@ TEST(SzThreads, StopHalfwayEndsWithin100MsAndKeepsOnlyWhatWasWritten)
             EXPECT_EQ(1u, callback.written.count(entry.first)) << "a file opened ahead was left behind";
             // A program or library whole at the stop may still have been
             // under its part name, put in place by the closing thread since.
-            bool sameAtStop = false;
+            const auto original = source.find(entry.first);
+            bool sameAtStop = callback.putInPlaceMeanwhile.count(entry.first) != 0 && original != source.end() &&
+                              original->second == entry.second;
             for (const auto& then : callback.atStop) {
                 const bool named = then.first == entry.first || then.first.rfind(entry.first + L".zul~", 0) == 0;
                 sameAtStop = sameAtStop || (named && then.second == entry.second);
             }
             EXPECT_TRUE(sameAtStop) << "written after the stop: " << entry.second.size() << " bytes now";
-            const auto original = source.find(entry.first);
             whole += original != source.end() && original->second == entry.second ? 1 : 0;
         }
         EXPECT_GE(whole + 1, callback.written.size());
