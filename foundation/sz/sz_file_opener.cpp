@@ -76,8 +76,11 @@ bool SzPutInPlace(SzFolderMaker& folders, const std::wstring& part, const std::w
 {
     SzPassSlowPutInPlace(stop);
     utility::ScopedHandle file;
+    // The name that is held is the one being replaced when there is one (a
+    // look at the name only: nothing is opened or changed through it).
+    const std::wstring& named = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? path : part;
     if (utility::ufile::retryWhileInUse(
-            path,
+            named,
             [&] {
                 file = folders.openWritten(part, written);
                 return file.valid() && folders.rename(file.get(), path);
