@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installer benchmark (x86_64, under wine64), two figures from one run:
+# Installer benchmark (x86_64, under wine64), three figures from one run:
 #  - startup: the time from process start to the first complete paint of the
 #    installer's window (zulinst.exe with a folder, as a user opens it),
 #    against a bare Win32 program that creates and paints one window of the
@@ -9,7 +9,11 @@
 #    against `7zz x -mmt=1` of the same archive. The
 #    payload is the product's own plus, standing in for the emulator's
 #    libraries, real Windows binaries (Wine's own DLLs, about 150 MB), put
-#    into a copy of zulinst.exe as its resource 130.
+#    into a copy of zulinst.exe as its resource 130;
+#  - held install: the same install once more while a stand-in for a
+#    scanner (zul_file_holder) holds each file added or changed below the
+#    folder for ZUL_BENCH_HOLD_MS (default 500), read sharing only: how many
+#    of those holds longer it took than the best install without it.
 #
 #   scripts/bench/startup.sh
 #
@@ -21,7 +25,8 @@
 # run (a payload of a few MB, made in the run's own folder, one round) that
 # only proves the benchmark works.
 # Last line printed:
-#   startup_ratio_vs_bare=<installer / bare> install_ratio_vs_7zz=<7zz time / job time> identical=<yes|no>
+#   startup_ratio_vs_bare=<installer / bare> install_ratio_vs_7zz=<7zz time / job time>
+#   held_install_extra_holds=<(held job time - job time) / hold> identical=<yes|no>
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/../setup.sh"
@@ -31,6 +36,7 @@ source "$here/cache.bash"
 tiny="${ZUL_BENCH_TINY:-}"
 bench="${ZUL_BENCH_DIR:-/tmp/zul-bench-startup}"
 runs="${ZUL_BENCH_RUNS:-5}"
+hold_ms="${ZUL_BENCH_HOLD_MS:-500}"
 # Time limit of each Wine run (seconds): a hang fails the benchmark.
 limit=600
 corpus_mb=150
@@ -48,7 +54,7 @@ if [ "$tiny" = 1 ]; then
 fi
 build="$ZUL_ROOT/build/x86_64"
 tools="$build/tests/install"
-for need in "$build/install/zulinst.exe" "$tools/bench_bare_window.exe" "$tools/bench_startup_probe.exe" \
+for need in "$build/install/zulinst.exe" "$build/tests/zul_file_holder.exe" "$tools/bench_bare_window.exe" "$tools/bench_startup_probe.exe" \
             "$tools/bench_swap_payload.exe" "$tools/powershell.exe"; do
   if [ ! -f "$need" ]; then
     echo "== building (x86_64)"
@@ -139,14 +145,35 @@ for round in $(seq "$runs"); do
   # Beside the unpacked files: what the stand-in wrote down (line and folder).
   diff -r -q -x zulplay.cmdline.txt -x zulplay.cwd.txt "$out/7zz" "$out/ours/ZUL" >&2 || identical=no
 done
+
+# Once more, while a stand-in for a scanner holds each file added or changed
+# below the folder for hold_ms, read sharing only: the install waits it out,
+# and the figure is how many holds longer the job took than its best above.
+# The holder runs until the Wine session ends.
+rm -rf "$out" "$log"
+mkdir -p "$out"
+"$ZUL_ROOT/scripts/wine-run.sh" "$build/tests/zul_file_holder.exe" "$(winpath "$out")" "$hold_ms" >/dev/null 2>&1 &
+sleep 2
+status=0
+zul_wine_run "$limit" "$work/zulinst.exe" "from=install|path=$(winpath "$out/ours")" 2>/dev/null || status=$?
+[ "$status" = 1 ] || { echo "the installer failed with exit code $status beside the holder" >&2; exit 1; }
+begin=$(tr -d '\r' < "$log" | awk -F'\t' '$5 ~ /^\([0-9]+\):unzip / { print prev; exit } { split($2, t, ":"); prev = t[1] * 3600 + t[2] * 60 + t[3] }')
+end=$(stamp_of '^\([0-9]+\):files of .* in place$')
+[ -n "$begin" ] && [ -n "$end" ] || { echo "no extraction in the installer's log beside the holder" >&2; exit 1; }
+t_held=$(elapsed "$begin" "$end")
+waits=$(tr -d '\r' < "$log" | grep -c 'waiting for .*: in use' || true)
+diff -r -q -x zulplay.cmdline.txt -x zulplay.cwd.txt "$bench/stage" "$out/ours/ZUL" >&2 || identical=no
 rm -rf "$out"
 
-awk -v bare="$t_bare" -v inst="$t_inst" -v z="$t_7zz" -v j="$t_job" -v b="$payload_bytes" -v same="$identical" 'BEGIN {
+awk -v bare="$t_bare" -v inst="$t_inst" -v z="$t_7zz" -v j="$t_job" -v b="$payload_bytes" -v same="$identical" \
+    -v held="$t_held" -v hold="$hold_ms" -v waits="$waits" 'BEGIN {
   mb = b / 1048576
   printf "startup: bare window %.0f ms, installer window %.0f ms (first complete paint, best of each)\n", bare, inst
   printf "install: 7zz x -mmt=1 %.2f s (%.0f MB/s), install job %.2f s (%.0f MB/s), files identical: %s\n",
          z, mb / z, j, mb / j, same
-  printf "startup_ratio_vs_bare=%.3f install_ratio_vs_7zz=%.3f identical=%s\n", inst / bare, z / j, same
+  printf "install beside a holder of each new file for %d ms: %.2f s, %d files waited for\n", hold, held, waits
+  printf "startup_ratio_vs_bare=%.3f install_ratio_vs_7zz=%.3f held_install_extra_holds=%.2f identical=%s\n",
+         inst / bare, z / j, (held - j) / (hold / 1000), same
 }'
 # Installed files that differ from 7-Zip's are a failure, not a figure.
 [ "$identical" = yes ]
