@@ -27,7 +27,9 @@
 # Last line printed:
 #   startup_ratio_vs_bare=<installer / bare> install_ratio_vs_7zz=<7zz time / job time>
 #   held_install_extra_holds=<(held job time - job time) / hold> identical=<yes|no>
-set -euo pipefail
+set -eEuo pipefail
+# A step that fails ends the run: it says which, rather than ending silently.
+trap 'echo "startup.sh: line $LINENO failed with status $?" >&2' ERR
 here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/../setup.sh"
 source "$here/../env.sh"
