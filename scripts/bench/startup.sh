@@ -13,7 +13,8 @@
 #  - held install: the same install once more while a stand-in for a
 #    scanner (zul_file_holder) holds each file added or changed below the
 #    folder for ZUL_BENCH_HOLD_MS (default 500), read sharing only: how many
-#    of those holds longer it took than the best install without it.
+#    of those holds longer it took than the best install without it (0
+#    skips it).
 #
 #   scripts/bench/startup.sh
 #
@@ -106,9 +107,17 @@ cp "$build/install/zulinst.exe" "$work/zulinst.exe"
 zul_wine_run "$limit" "$tools/bench_swap_payload.exe" "$(winpath "$work/zulinst.exe")" "$(winpath "$archive")"
 
 log=$(find "$WINEPREFIX/drive_c/users" -maxdepth 1 -mindepth 1 -type d -not -name Public | head -n 1)/AppData/Roaming/zulplay/log/install.log
-# Seconds of the day of the first log line whose message matches.
-stamp_of() {
-  tr -d '\r' < "$log" | awk -F'\t' -v want="$1" '$5 ~ want { split($2, t, ":"); print t[1] * 3600 + t[2] * 60 + t[3]; exit }'
+# The install job's time in the log, in seconds: from the end of the launcher
+# check (the line before the first unpacked item) to the files in place
+# (unpacked into the stage, flushed and moved); nothing when either is
+# missing. awk reads the whole file itself: one that left a pipe early would
+# end its writer with SIGPIPE once the log outgrew the pipe.
+job_seconds() {
+  awk -F'\t' '{ sub(/\r$/, ""); split($2, t, ":"); at = t[1] * 3600 + t[2] * 60 + t[3] }
+    begin == "" && $5 ~ /^\([0-9]+\):unzip / { begin = prev }
+    begin != "" && end == "" && $5 ~ /^\([0-9]+\):files of .* in place$/ { end = at }
+    { prev = at }
+    END { if (begin != "" && end != "") printf "%.3f", end - begin }' "$log"
 }
 
 probe() {
@@ -138,12 +147,9 @@ for round in $(seq "$runs"); do
   [ "$status" = 1 ] || { echo "the installer failed with exit code $status" >&2; exit 1; }
   # The launcher stand-in it started writes into the folder a moment later.
   for _ in $(seq 100); do [ -f "$out/ours/ZUL/zulplay.cmdline.txt" ] && break; sleep 0.1; done
-  # From the end of the launcher check (the line before the first unpacked
-  # item) to the files in place: unpacked into the stage, flushed and moved.
-  begin=$(tr -d '\r' < "$log" | awk -F'\t' '$5 ~ /^\([0-9]+\):unzip / { print prev; exit } { split($2, t, ":"); prev = t[1] * 3600 + t[2] * 60 + t[3] }')
-  end=$(stamp_of '^\([0-9]+\):files of .* in place$')
-  [ -n "$begin" ] && [ -n "$end" ] || { echo "no extraction in the installer's log" >&2; exit 1; }
-  t_job=$(best "$t_job" "$(elapsed "$begin" "$end")")
+  seconds=$(job_seconds)
+  [ -n "$seconds" ] || { echo "no extraction in the installer's log" >&2; exit 1; }
+  t_job=$(best "$t_job" "$seconds")
   # Beside the unpacked files: what the stand-in wrote down (line and folder).
   diff -r -q -x zulplay.cmdline.txt -x zulplay.cwd.txt "$out/7zz" "$out/ours/ZUL" >&2 || identical=no
 done
@@ -152,19 +158,20 @@ done
 # below the folder for hold_ms, read sharing only: the install waits it out,
 # and the figure is how many holds longer the job took than its best above.
 # The holder runs until the Wine session ends.
-rm -rf "$out" "$log"
-mkdir -p "$out"
-"$ZUL_ROOT/scripts/wine-run.sh" "$build/tests/zul_file_holder.exe" "$(winpath "$out")" "$hold_ms" >/dev/null 2>&1 &
-sleep 2
-status=0
-zul_wine_run "$limit" "$work/zulinst.exe" "from=install|path=$(winpath "$out/ours")" 2>/dev/null || status=$?
-[ "$status" = 1 ] || { echo "the installer failed with exit code $status beside the holder" >&2; exit 1; }
-begin=$(tr -d '\r' < "$log" | awk -F'\t' '$5 ~ /^\([0-9]+\):unzip / { print prev; exit } { split($2, t, ":"); prev = t[1] * 3600 + t[2] * 60 + t[3] }')
-end=$(stamp_of '^\([0-9]+\):files of .* in place$')
-[ -n "$begin" ] && [ -n "$end" ] || { echo "no extraction in the installer's log beside the holder" >&2; exit 1; }
-t_held=$(elapsed "$begin" "$end")
-waits=$(tr -d '\r' < "$log" | grep -c 'waiting for .*: in use' || true)
-diff -r -q -x zulplay.cmdline.txt -x zulplay.cwd.txt "$bench/stage" "$out/ours/ZUL" >&2 || identical=no
+t_held=""; waits=0
+if [ "$hold_ms" -gt 0 ]; then
+  rm -rf "$out" "$log"
+  mkdir -p "$out"
+  "$ZUL_ROOT/scripts/wine-run.sh" "$build/tests/zul_file_holder.exe" "$(winpath "$out")" "$hold_ms" >/dev/null 2>&1 &
+  sleep 2
+  status=0
+  zul_wine_run "$limit" "$work/zulinst.exe" "from=install|path=$(winpath "$out/ours")" 2>/dev/null || status=$?
+  [ "$status" = 1 ] || { echo "the installer failed with exit code $status beside the holder" >&2; exit 1; }
+  t_held=$(job_seconds)
+  [ -n "$t_held" ] || { echo "no extraction in the installer's log beside the holder" >&2; exit 1; }
+  waits=$(grep -c 'waiting for .*: in use' "$log" || true)
+  diff -r -q -x zulplay.cmdline.txt -x zulplay.cwd.txt "$bench/stage" "$out/ours/ZUL" >&2 || identical=no
+fi
 rm -rf "$out"
 
 awk -v bare="$t_bare" -v inst="$t_inst" -v z="$t_7zz" -v j="$t_job" -v b="$payload_bytes" -v same="$identical" \
@@ -173,9 +180,13 @@ awk -v bare="$t_bare" -v inst="$t_inst" -v z="$t_7zz" -v j="$t_job" -v b="$paylo
   printf "startup: bare window %.0f ms, installer window %.0f ms (first complete paint, best of each)\n", bare, inst
   printf "install: 7zz x -mmt=1 %.2f s (%.0f MB/s), install job %.2f s (%.0f MB/s), files identical: %s\n",
          z, mb / z, j, mb / j, same
-  printf "install beside a holder of each new file for %d ms: %.2f s, %d files waited for\n", hold, held, waits
-  printf "startup_ratio_vs_bare=%.3f install_ratio_vs_7zz=%.3f held_install_extra_holds=%.2f identical=%s\n",
-         inst / bare, z / j, (held - j) / (hold / 1000), same
+  extra = "n/a"
+  if (hold > 0) {
+    printf "install beside a holder of each new file for %d ms: %.2f s, %d files waited for\n", hold, held, waits
+    extra = sprintf("%.2f", (held - j) / (hold / 1000))
+  }
+  printf "startup_ratio_vs_bare=%.3f install_ratio_vs_7zz=%.3f held_install_extra_holds=%s identical=%s\n",
+         inst / bare, z / j, extra, same
 }'
 # Installed files that differ from 7-Zip's are a failure, not a figure.
 [ "$identical" = yes ]
