@@ -187,7 +187,9 @@ private:
         }
         // Written as it is, with nothing computed or passed on by the
         // system: each item below is reached by this walk itself.
-        PSECURITY_DESCRIPTOR security = relative.empty() ? root_.get() : isFolder ? innerFolder_.get() : innerFile_.get();
+        PSECURITY_DESCRIPTOR security = relative.empty() ? root_.get()
+                                        : isFolder       ? innerFolder_.get()
+                                                         : innerFile_.get();
         if (!SetKernelObjectSecurity(item.get(), kOwnerAndDacl, security))
             return refuse(path);
         ++changed_;

@@ -147,8 +147,8 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
         const DWORD err = GetLastError();
         if (stopRequested())
             return;
-        const wchar_t* message =
-            keptPackageMessage(utility::ufile::isDiskFullError(err), utility::ufile::isInUseError(err));
+        const wchar_t* message = keptPackageMessage(utility::ufile::isDiskFullError(err),
+                                                    utility::ufile::isInUseError(err));
         finishJob([message](KXZulMainFrame& frame) { frame.showFailure(message); });
         return;
     }
@@ -169,8 +169,8 @@ void KXZulMainFrame::_threadDownloadPlayer(bool noData, const std::wstring& game
     if (unpacked != kSzOk && !SzArchiveDamaged(unpacked)) {
         // The package is whole: it stays for the next click (a full disk, a
         // program of the emulator still running), as does the record.
-        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__, L"unpack %s into %s failed with %d, package kept",
-                    package.c_str(), game.c_str(), unpacked);
+        common::log("KXZulMainFrame::_threadDownloadPlayer", __LINE__,
+                    L"unpack %s into %s failed with %d, package kept", package.c_str(), game.c_str(), unpacked);
         const wchar_t* message = keptPackageMessage(unpacked == kSzErrorDiskFull, unpacked == kSzErrorFileInUse);
         finishJob([message](KXZulMainFrame& frame) { frame.showFailure(message); });
         return;

@@ -124,7 +124,10 @@ void SzDirSink::fail(SzResultCode code)
     }
 }
 
-void SzDirSink::failWriting(DWORD err) { fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile); }
+void SzDirSink::failWriting(DWORD err)
+{
+    fail(utility::ufile::isDiskFullError(err) ? kSzErrorDiskFull : kSzErrorWriteFile);
+}
 
 void SzDirSink::failPlacing(DWORD err)
 {

@@ -62,7 +62,8 @@ unsigned SzRemoveStaleParts(SzFolderMaker& folders, const std::wstring& path, co
 
 bool SzRemoveFile(SzFolderMaker& folders, const std::wstring& path, const utility::ufile::StopCheck& stop)
 {
-    if (utility::ufile::retryWhileInUse(path, [&] { return folders.removeFile(path); }, stop)) {
+    if (utility::ufile::retryWhileInUse(
+            path, [&] { return folders.removeFile(path); }, stop)) {
         return true;
     }
     const DWORD err = GetLastError();
@@ -226,7 +227,8 @@ void SzFileOpener::close(HANDLE file, const std::wstring& path, size_t index, bo
     const size_t given = givenBack_;
     if (given >= count_) {
         // Never for one close per file item; the file then stays a part.
-        common::log("SzFileOpener::close", __LINE__, L"more files closed than items: %s not put in place", path.c_str());
+        common::log("SzFileOpener::close", __LINE__, L"more files closed than items: %s not put in place",
+                    path.c_str());
         CloseHandle(file);
         noteFailure(index, ERROR_SUCCESS);
         return;
@@ -259,8 +261,8 @@ void SzFileOpener::closeBehind()
         const std::wstring part = SzPartPath(closing.path, closing.index);
         if (flushFiles_ && closing.keep && !SzFlushFileBuffers(closing.file)) {
             DWORD err = GetLastError();
-            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot flush %s lastError = %d",
-                        closing.path.c_str(), err);
+            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot flush %s lastError = %d", closing.path.c_str(),
+                        err);
             closing.keep = false;
             noteFailure(closing.index, err);
         }
@@ -277,8 +279,8 @@ void SzFileOpener::closeBehind()
         // A close may write what the system still held, and fail doing so.
         if (!CloseHandle(closing.file) && closing.keep) {
             DWORD err = GetLastError();
-            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot close %s lastError = %d",
-                        closing.path.c_str(), err);
+            common::log("SzFileOpener::closeBehind", __LINE__, L"cannot close %s lastError = %d", closing.path.c_str(),
+                        err);
             closing.keep = false;
             noteFailure(closing.index, err);
         }

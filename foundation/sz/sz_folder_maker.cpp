@@ -159,35 +159,14 @@ utility::ScopedHandle SzFolderMaker::openFile(const std::wstring& path, bool& ex
 
 bool SzFolderMaker::replaceable(const std::wstring& path)
 {
-    std::wstring name;
-    HANDLE folder = folderOf(path, name, false);
-    if (!folder) {
-        return false;
-    }
-    utility::ScopedHandle file = utility::openInFolder(folder, name, GENERIC_WRITE, kAnyShare, OPEN_EXISTING, false);
-    if (!file.valid()) {
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    }
-    return guard_->isAt(file.get(), relativeOf(path));
+    return openChecked(path, GENERIC_WRITE).valid() || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 utility::ScopedHandle SzFolderMaker::openWritten(const std::wstring& part, ULONGLONG written)
 {
-    std::wstring name;
-    HANDLE folder = folderOf(part, name, false);
-    if (!folder) {
-        return utility::ScopedHandle();
-    }
-    utility::ScopedHandle file = utility::openInFolder(folder, name, DELETE, kAnyShare, OPEN_EXISTING, false);
-    if (!file.valid()) {
-        return file;
-    }
+    utility::ScopedHandle file = openChecked(part, DELETE);
     ULONGLONG index = 0;
-    if (!guard_->isAt(file.get(), relativeOf(part))) {
-        DWORD err = GetLastError();
-        file.reset();
-        SetLastError(err);
-    } else if (!utility::fileIndexOf(file.get(), index) || index != written) {
+    if (file.valid() && (!utility::fileIndexOf(file.get(), index) || index != written)) {
         common::log("SzFolderMaker::openWritten", __LINE__, L"%s refused: it is not the file written", part.c_str());
         file.reset();
         SetLastError(utility::kRefusedLinkError);
@@ -204,16 +183,27 @@ bool SzFolderMaker::rename(HANDLE file, const std::wstring& path)
 
 bool SzFolderMaker::removeFile(const std::wstring& path)
 {
-    std::wstring name;
-    HANDLE folder = folderOf(path, name, false);
-    if (!folder) {
-        return false;
-    }
-    utility::ScopedHandle file = utility::openInFolder(folder, name, DELETE, kAnyShare, OPEN_EXISTING, false);
+    utility::ScopedHandle file = openChecked(path, DELETE);
     if (!file.valid()) {
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
-    return guard_->isAt(file.get(), relativeOf(path)) && utility::setDeleteOnClose(file.get());
+    return utility::setDeleteOnClose(file.get());
+}
+
+utility::ScopedHandle SzFolderMaker::openChecked(const std::wstring& path, DWORD access)
+{
+    std::wstring name;
+    HANDLE folder = folderOf(path, name, false);
+    if (!folder) {
+        return utility::ScopedHandle();
+    }
+    utility::ScopedHandle file = utility::openInFolder(folder, name, access, kAnyShare, OPEN_EXISTING, false);
+    if (file.valid() && !guard_->isAt(file.get(), relativeOf(path))) {
+        DWORD err = GetLastError();
+        file.reset();
+        SetLastError(err);
+    }
+    return file;
 }
 
 void SzFolderMaker::removeUnkept()

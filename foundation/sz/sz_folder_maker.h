@@ -82,6 +82,10 @@ private:
     HANDLE hold(const std::wstring& path);
     // The held folder of path; null (ERROR_PATH_NOT_FOUND) when none is.
     HANDLE held(const std::wstring& path);
+    // The file at path, opened with access through its held folder (never
+    // made) and checked; invalid with the error in GetLastError()
+    // (ERROR_FILE_NOT_FOUND when nothing is there).
+    utility::ScopedHandle openChecked(const std::wstring& path, DWORD access);
     // The held folder of the file at path (made when make says so) and the
     // file's name in it.
     HANDLE folderOf(const std::wstring& path, std::wstring& name, bool make);

@@ -160,10 +160,7 @@ inline bool registerInstallation(const std::wstring& installPath)
 
 // Wine keeps no owners nor access lists on files: it makes them up from the
 // Unix mode, so that what was set cannot be read back.
-inline bool underWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+inline bool underWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 // The owner and access list that path has, as SDDL; empty when unreadable.
 inline std::wstring securityText(const std::wstring& path)
@@ -174,9 +171,8 @@ inline std::wstring securityText(const std::wstring& path)
         return std::wstring();
     wchar_t* text = nullptr;
     std::wstring result;
-    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
-                                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                                             &text, nullptr)) {
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr)) {
         result = text;
         LocalFree(text);
     }

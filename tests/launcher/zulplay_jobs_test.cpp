@@ -97,7 +97,7 @@ size_t filesIn(const std::wstring& folder)
 
 // The files of the test package (program.cmake), below the game folder.
 const wchar_t* const kPackageFiles[] = {L"playerversion", L"data\\appversion1000", L"vm\\disk.img",
-                                        L"zulclient.exe",  L"zulrepairer.exe",       L"driverconfig.exe"};
+                                        L"zulclient.exe", L"zulrepairer.exe",      L"driverconfig.exe"};
 
 // What an unpack leaves in the game folder only when it has not ended well:
 // programs' parts, its record and the record's temporary file.
@@ -253,10 +253,10 @@ protected:
     {
         HWND box = uidriver::waitForWindow(L"MessageBoxWindow", launcher.pid(), kJobMs);
         ASSERT_NE(nullptr, box);
-        const std::wstring text =
-            uidriver::waitForControl(
-                box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; }, 20000)
-                .text;
+        const std::wstring text = uidriver::waitForControl(
+                                      box, L"descriptlabel", [&](const ControlInfo& c) { return c.text == expected; },
+                                      20000)
+                                      .text;
         EXPECT_EQ(testutil::narrow(expected), testutil::narrow(text));
         testutil::pumpFor(300);  // the box painted
         uidriver::screenshot(nullptr, shot);
@@ -850,8 +850,8 @@ TEST_F(ZulplayJobs, FullDriveIsNamedKeepsThePackageAndRetriesNothing)
             HWND window = start(launcher, folder);
             ASSERT_NE(nullptr, window);
             click(window, L"startBtn");
-            const std::wstring translated =
-                testutil::tableText(ZUL_LAUNCHER_LANGUAGE_TABLE, "launcher_unpack_no_space", locale);
+            const std::wstring translated = testutil::tableText(ZUL_LAUNCHER_LANGUAGE_TABLE, "launcher_unpack_no_space",
+                                                                locale);
             ASSERT_FALSE(translated.empty());
             ASSERT_NO_FATAL_FAILURE(
                 expectNotice(launcher, translated, testutil::widen(locale) + L"\\launcher_unpack_no_space"));

@@ -61,8 +61,8 @@ TEST(SzInUse, AFileHeldForGoodGives1019AndAStopEndsTheWaitAtOnce)
     testutil::TempDir target;
     const std::wstring held = target.file(L"readme.txt");
     ASSERT_TRUE(testutil::writeFile(held, "old"));
-    utility::ScopedHandle holding(
-        CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    utility::ScopedHandle holding(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                              FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(holding.valid());
     {
         sztest::LogCapture log;

@@ -218,8 +218,8 @@ TEST(SzThreads, AFlushThatFindsTheDiskFullGives1018)
         SCOPED_TRACE(threading.threads);
         testutil::TempDir target;
         SzArmFlushError(ERROR_DISK_FULL);
-        EXPECT_EQ(kSzErrorDiskFull, SzExtractToDir(archive.data(), static_cast<uint32_t>(archive.size()),
-                                                   target.path(), nullptr, threading, true));
+        EXPECT_EQ(kSzErrorDiskFull, SzExtractToDir(archive.data(), static_cast<uint32_t>(archive.size()), target.path(),
+                                                   nullptr, threading, true));
         SzArmFlushError(ERROR_SUCCESS);
     }
 }
